@@ -1,0 +1,189 @@
+// The geometry of printed tables and panels, and the texts of headings, exports and printer problems.
+#include "output/printlayout.h"
+
+#include <gtest/gtest.h>
+
+namespace quelmar::output::layout {
+namespace {
+
+// A font where every character is 100 twips wide, and one with 200 twips of padding besides.
+int plainWidth(const QString& text)
+{
+    return static_cast<int>(text.size()) * 100;
+}
+
+int paddedWidth(const QString& text)
+{
+    return static_cast<int>(text.size()) * 100 + 200;
+}
+
+TEST(PrintLayout, columnsAreCarriedToPaperWithATenthOfGapExceptAfterTheLast)
+{
+    const ColumnPositions positions = columnPositions(0, {1000, 2000, 500}, 5000, 10000);
+    EXPECT_EQ(positions.x, (QList<int>{0, 2200, 6600, 7600}));
+    EXPECT_EQ(positions.right(), 7600);
+    EXPECT_EQ(positions.count(), 3);
+    // The first column keeps its distance from the grid's left, scaled.
+    EXPECT_EQ(columnPositions(100, {1000}, 5000, 10000).x, (QList<int>{200, 2200}));
+    EXPECT_TRUE(columnPositions(0, {}, 5000, 10000).x.isEmpty());
+}
+
+TEST(PrintLayout, theTableTakesPortraitThenLandscapeThenAsks)
+{
+    // Usable widths: 10000 portrait, 14000 landscape.
+    struct Case
+    {
+        int right;
+        Fit fit;
+    };
+    const Case cases[] = {{9000, Fit::Portrait},   {15000, Fit::Portrait}, {15001, Fit::Landscape},
+                          {21000, Fit::Landscape}, {21001, Fit::TooWide},  {90000, Fit::TooWide}};
+    for (const Case& c : cases)
+        EXPECT_EQ(fitPaper(c.right, 10500, 14500), c.fit) << c.right;
+}
+
+TEST(PrintLayout, theFontFillsTheWidthBetweenSixAndTwelvePoints)
+{
+    struct Case
+    {
+        int paperWidth;
+        int right;
+        int filling;
+        int printed;
+    };
+    const Case cases[] = {
+        {10300, 10000, 10, 10}, // 11 * 10000 / 10000 - 0.5
+        {10300, 5000, 21, 12},  // never above 12 on the printer
+        {10300, 30000, 6, 6},   // never below 6
+        {10300, 9000, 11, 11},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fillingFontSize(c.paperWidth, c.right), c.filling) << c.right;
+        EXPECT_EQ(printedFontSize(c.paperWidth, c.right), c.printed) << c.right;
+    }
+    ColumnPositions positions;
+    positions.x = {0, 2200, 6600, 7600};
+    EXPECT_EQ(scaledPositions(positions, 12).x, (QList<int>{0, 2400, 7200, 8291}));
+    EXPECT_EQ(scaledPositions(positions, 11).x, positions.x);
+}
+
+TEST(PrintLayout, aReportTooWideNamesThePageWidthsItWouldTake)
+{
+    EXPECT_EQ(pageWidthsNeeded(30001, 10000), 4);
+    EXPECT_EQ(pageWidthsNeeded(40000, 10000), 5);
+    EXPECT_EQ(pageWidthsNeeded(35000, 14000), 3);
+}
+
+TEST(PrintLayout, aTextWiderThanItsSpaceIsCutFirstByProportionThenByTenths)
+{
+    struct Case
+    {
+        QString text;
+        int space;
+        int (*width)(const QString&);
+        QString cut;
+    };
+    const Case cases[] = {
+        {QStringLiteral("AB"), 1000, plainWidth, QStringLiteral("AB")},
+        {QStringLiteral("ABCDEFGHIJ"), 1000, plainWidth, QStringLiteral("ABCDEFGHIJ")},
+        {QStringLiteral("ABCDEFGHIJ"), 450, plainWidth, QStringLiteral("ABCD")},
+        // The proportional cut still leaves it too wide: a tenth less, then fits.
+        {QStringLiteral("ABCDEFGHIJ"), 600, paddedWidth, QStringLiteral("ABCD")},
+        {QStringLiteral("ABCDEFGHIJ"), 0, plainWidth, QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fitText(c.text, c.space, c.width), c.cut) << c.text.toStdString() << " " << c.space;
+}
+
+TEST(PrintLayout, cellsAreLeftOrRightAlignedAndNarrowColumnsLeftBlank)
+{
+    ColumnPositions positions;
+    positions.x = {0, 1000, 1449, 3000};
+    struct Case
+    {
+        int column;
+        QString value;
+        bool numeric;
+        bool printed;
+        int x;
+        QString text;
+    };
+    const Case cases[] = {
+        {0, QStringLiteral("Centro"), false, true, 300, QStringLiteral("Centro  ")},
+        // 1449 - 1000 - 150 = 299 twips of space: not printed.
+        {1, QStringLiteral("X"), false, false, 0, QString()},
+        {2, QStringLiteral("250.00"), true, true, 3000 - 600 - 200 + 300, QStringLiteral("250.00  ")},
+        // Wider than its 1401 twips: cut from the right, then right-aligned.
+        {2, QStringLiteral("123456789012345"), true, true, 3000 - 1400 - 200 + 300,
+         QStringLiteral("12345678901234  ")},
+    };
+    for (const Case& c : cases) {
+        const CellPlacement cell = placeCell(positions, c.column, c.value, c.numeric, plainWidth);
+        EXPECT_EQ(cell.printed, c.printed) << c.value.toStdString();
+        if (!c.printed)
+            continue;
+        EXPECT_EQ(cell.x, c.x) << c.value.toStdString();
+        EXPECT_EQ(cell.text, c.text);
+    }
+}
+
+TEST(PrintLayout, pagesBreakAtNineTenthsAndPanelsAtEightyFiveHundredths)
+{
+    EXPECT_FALSE(pageFull(9000, 10000));
+    EXPECT_TRUE(pageFull(9001, 10000));
+    EXPECT_FALSE(panelNeedsNewPage(8500, 10000));
+    EXPECT_TRUE(panelNeedsNewPage(8501, 10000));
+    EXPECT_FALSE(asksToGoOn(0));
+    EXPECT_FALSE(asksToGoOn(9));
+    EXPECT_TRUE(asksToGoOn(10));
+    EXPECT_FALSE(asksToGoOn(11));
+    EXPECT_TRUE(asksToGoOn(20));
+}
+
+TEST(PrintLayout, headingsAndPanelTexts)
+{
+    EXPECT_EQ(headingText(QStringLiteral("Cablevisión del Valle"), QStringLiteral("Sucursal Centro")),
+              QStringLiteral("   CABLEVISIÓN DEL VALLE   SUCURSAL CENTRO"));
+    EXPECT_EQ(headingText(QStringLiteral("Cablevisión"), QString()), QStringLiteral("   CABLEVISIÓN"));
+    EXPECT_EQ(pageText(QStringLiteral("10-Dic-2026"), 3), QStringLiteral("   Fecha: 10-Dic-2026   Pag: 3"));
+    EXPECT_EQ(logoWidth(200, 100, 250), 1500);
+    EXPECT_EQ(logoWidth(0, 100, 250), 0);
+
+    const QList<PlacedText> placed = placePanel(
+        {{1000, 200, QStringLiteral("Nombre")}, {0, 0, QString()}, {2000, 200, QStringLiteral("  ")}}, 200);
+    ASSERT_EQ(placed.size(), 1);
+    EXPECT_EQ(placed.first().x, 1450);
+    EXPECT_EQ(placed.first().y, 400);
+    EXPECT_EQ(placed.first().text, QStringLiteral(" Nombre"));
+    EXPECT_EQ(panelRule(9866), QString(100, QLatin1Char('_')));
+}
+
+TEST(PrintLayout, theExportHeadingEndsEveryCaptionWithATabAndWritesLineBreaksAsEquals)
+{
+    EXPECT_EQ(exportHeading({QStringLiteral("Nombre"), QStringLiteral("Cantidad\n1,670"),
+                             QStringLiteral("Fecha\r\nAlta")}),
+              QStringLiteral("Nombre\tCantidad=1,670\tFecha=Alta\t"));
+    EXPECT_EQ(exportHeading({}), QString());
+}
+
+TEST(PrintLayout, printerErrorsHaveTheirOwnTexts)
+{
+    struct Case
+    {
+        int number;
+        QString text;
+    };
+    const Case cases[] = {{68, QStringLiteral("Impresora no esta disponible, revisela.")},
+                          {482, QStringLiteral("La impresora falló.  Revisela")},
+                          {28663, QStringLiteral("No hay ninguna impresora predeterminada")},
+                          {5, QString()}};
+    for (const Case& c : cases)
+        EXPECT_EQ(printerErrorText(c.number), c.text) << c.number;
+    EXPECT_EQ(printerProblemText(QStringLiteral("La impresora falló.  Revisela")),
+              QStringLiteral(
+                  "Se presenta un problema en la Impresión: \nLa impresora falló.  Revisela\n\nCancela o "
+                  "reintenta la impresión"));
+}
+
+} // namespace
+} // namespace quelmar::output::layout
