@@ -1,6 +1,7 @@
 #include "app/admincommands.h"
 
 #include "db/database.h"
+#include "db/databasecopy.h"
 #include "db/filemaintenance.h"
 #include "db/jetsql.h"
 #include "db/recordset.h"
@@ -170,6 +171,10 @@ QString adminUsage()
            u"      Runs a statement in the office's SQL. A SELECT (or a table or &query name) prints\n"
            u"      its column names and its rows, tab-separated; an action statement prints\n"
            u"      \"Rows affected: N\".\n"
+           u"  quelmar-admin copy SOURCE TARGET\n"
+           u"      Copies a whole office database into a new one; either may be a file or a server\n"
+           u"      (postgresql://user:password@host:port/database). A server's database is created\n"
+           u"      when missing and must hold no office yet.\n"
            u"  quelmar-admin backup FOLDER|DATABASE\n"
            u"      Backs up and compacts the database of each company of the office folder: the\n"
            u"      old file is kept as .bak. Exit status 3 while a program holds the database.\n"
@@ -258,7 +263,7 @@ int query(const QStringList& arguments, QTextStream& out, QTextStream& err)
     openOptions.readOnly = returnsRows;
     const std::unique_ptr<db::Database> database = db::Database::open(path, openOptions, error);
     if (!database) {
-        reportError(err, u"cannot open '%1'"_s.arg(QDir::toNativeSeparators(path)), error);
+        reportError(err, u"cannot open '%1'"_s.arg(db::displayName(path)), error);
         return exitcode::Failure;
     }
 
@@ -280,6 +285,25 @@ int query(const QStringList& arguments, QTextStream& out, QTextStream& err)
         return exitcode::Failure;
     }
     return printRows(*rows, out, err);
+}
+
+int copyDatabase(const QStringList& arguments, QTextStream& out, QTextStream& err)
+{
+    if (arguments.size() != 2)
+        return usageError(err, u"copy needs the database to copy and the new one"_s);
+    const auto shown = [](const QString& path) { return db::displayName(path); };
+    QList<std::pair<QString, qint64>> counts;
+    const DbError error = db::copyDatabase(arguments.at(0), arguments.at(1), &counts);
+    if (!error.ok()) {
+        reportError(err, u"'%1' was not copied to '%2'"_s.arg(shown(arguments.at(0)), shown(arguments.at(1))),
+                    error);
+        return exitcode::Failure;
+    }
+    out << "Copied " << shown(arguments.at(0)) << " to " << shown(arguments.at(1)) << '\n';
+    for (const auto& [table, rows] : std::as_const(counts))
+        out << table << '\t' << rows << '\n';
+    out.flush();
+    return exitcode::Success;
 }
 
 int backup(const QStringList& arguments, QTextStream& out, QTextStream& err)
@@ -335,7 +359,7 @@ int check(const QStringList& arguments, QTextStream& out, QTextStream& err)
 
     const std::unique_ptr<db::Database> database = db::Database::open(path, {false, true}, error);
     if (!database) {
-        reportError(err, u"cannot open '%1'"_s.arg(QDir::toNativeSeparators(path)), error);
+        reportError(err, u"cannot open '%1'"_s.arg(db::displayName(path)), error);
         return exitcode::Failure;
     }
     // Every row of the field catalogue names a table and a column that exist.
@@ -446,6 +470,8 @@ int runAdmin(const QStringList& arguments, QTextStream& out, QTextStream& err)
         return createDemo(arguments.mid(1), out, err);
     if (command == u"query"_s)
         return query(arguments.mid(1), out, err);
+    if (command == u"copy"_s)
+        return copyDatabase(arguments.mid(1), out, err);
     if (command == u"backup"_s)
         return backup(arguments.mid(1), out, err);
     if (command == u"check"_s)

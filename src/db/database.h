@@ -2,6 +2,7 @@
 
 #include "db/dberror.h"
 #include "db/fielddef.h"
+#include "db/jetsql.h"
 
 #include <QHash>
 #include <QList>
@@ -16,10 +17,8 @@ struct sqlite3;
 
 namespace quelmar::db {
 
-namespace jetsql {
-struct TranslatedStatement;
-} // namespace jetsql
-
+class PgConnection;
+struct PgRows;
 class PreparedStatement;
 class Recordset;
 class SqliteStatement;
@@ -39,8 +38,9 @@ struct TableInfo
     bool updatable = true;
 };
 
-// The open database: an SQLite file at the path the office knows as X + ".mdb". Everything outside src/db
-// speaks the system's SQL to it and reads data through Recordset.
+// The open database: an SQLite file at the path the office knows as X + ".mdb", or a database on a PostgreSQL
+// server when that path is a connection URI ("postgresql://user:password@host/database"). Everything outside
+// src/db speaks the system's SQL to it and reads data through Recordset, whichever it is.
 class Database
 {
 public:
@@ -69,13 +69,19 @@ public:
     };
     static FileKind fileKind(const QString& path);
 
+    // True when the path names a database server rather than a file.
+    static bool isServerUri(const QString& path);
+
     // Opens an existing database; the file is read before anything is written to it, and never created.
+    // A server URI connects to it instead: 3043 when the server cannot be reached, 3031 for a refused user or
+    // password, 3024 when the server has no database of that name, 3343 when the database is not an office's.
     // Errors: 3024 missing file, 3044 not a file, 3343 not a database of ours (an empty file, a Jet file or
     // any other file, each with its own description), 3027 when writing is wanted and the file or its folder
     // cannot be written, 3051 when another program has it in exclusive use, 3045 when exclusive use is asked
     // and others have it open, 3049 damaged file.
     static std::unique_ptr<Database> open(const QString& path, const OpenOptions& options, DbError& error);
-    // Creates a new, empty database file; fails when the file exists.
+    // Creates a new, empty database file; fails when the file exists. On a server, the database named by the
+    // URI is created when missing, and must hold no tables of an office.
     static std::unique_ptr<Database> create(const QString& path, DbError& error);
     // True when the file begins like a Jet database.
     static bool isJetFile(const QString& path);
@@ -96,6 +102,13 @@ public:
 
     QString path() const { return m_path; }
     bool isReadOnly() const { return m_readOnly; }
+    // On a server (the path is a URI) rather than in a file.
+    bool isServer() const { return m_server != nullptr; }
+    // The dialect the database's statements are translated to.
+    jetsql::Dialect dialect() const
+    {
+        return isServer() ? jetsql::Dialect::PostgreSQL : jetsql::Dialect::Sqlite;
+    }
 
     // Runs an action statement (INSERT, UPDATE, DELETE, DDL) written in the system's SQL. Values bound to
     // "?" placeholders in order. rowsAffected receives the count when given.
@@ -171,12 +184,35 @@ public:
     // Expires when the database is closed: what may outlive it (a recordset kept by a screen) asks before
     // touching it.
     std::weak_ptr<const int> lifetime() const { return m_lifetime; }
+    // The server's connection; null for a file.
+    PgConnection* server() const { return m_server.get(); }
 
 private:
     friend class KeyedSource;
     friend class PreparedStatement;
+    friend class ServerSource;
 
     Database() = default;
+
+    // The same work on a server (serverdatabase.cpp).
+    static std::unique_ptr<Database> openServer(const QString& uri, const OpenOptions& options,
+                                                DbError& error);
+    static std::unique_ptr<Database> createServer(const QString& uri, DbError& error);
+    // A statement of the server's dialect, in a savepoint of its own inside a transaction (so that it fails
+    // alone, as a statement does in a file); rows receives what it returns.
+    DbError serverExecute(const QString& sql, const QVariantList& values, qint64* rowsAffected = nullptr,
+                          PgRows* rows = nullptr);
+    DbError serverConstraint(DbError error);
+    std::unique_ptr<Recordset> serverRecordset(const QString& jetSql, RecordsetType type, DbError& error);
+    QList<TableInfo> serverTables();
+    QString serverStoredQuerySql(const QString& name);
+    DbError serverCreateStoredQuery(const QString& name, const jetsql::TranslatedStatement& translated,
+                                    const QString& jetSql);
+    QList<FieldDef> serverFields(const QString& table);
+    DbError serverCreateTables(const QList<TableDef>& tables, Indexes indexes);
+    DbError serverCreateIndexes(const QList<TableDef>& tables);
+    DbError serverTakeCounter(const QString& parameterClass, qint64& value);
+
     // Runs a statement already in SQLite's dialect (the layer's own statements, with bound values).
     DbError executeNative(const QString& sql, const QVariantList& values, qint64* rowsAffected = nullptr);
     // Error numbers of constraint failures completed from the catalogue (rule, validation text, field).
@@ -195,6 +231,7 @@ private:
     QStringList m_linked;                        // tables reached in other files (linkTable)
     std::shared_ptr<const int> m_lifetime = std::make_shared<const int>(0);
     QSet<QString> m_ensured; // tables ensureTables found complete (lower-case names)
+    std::unique_ptr<PgConnection> m_server;
 };
 
 // An action statement of the system's SQL, translated and prepared once.
@@ -202,6 +239,8 @@ class PreparedStatement
 {
 public:
     PreparedStatement(Database& database, std::unique_ptr<SqliteStatement> statement, QString jetSql);
+    // On a server: the statement in its dialect, sent with each run's values.
+    PreparedStatement(Database& database, QString serverSql, QString jetSql);
     ~PreparedStatement();
     PreparedStatement(const PreparedStatement&) = delete;
     PreparedStatement& operator=(const PreparedStatement&) = delete;
@@ -213,6 +252,7 @@ private:
     Database& m_database;
     std::unique_ptr<SqliteStatement> m_statement;
     QString m_jetSql;
+    QString m_serverSql;
 };
 
 // Begins a transaction and rolls it back unless commit() was called: for writes that belong together.

@@ -1,0 +1,426 @@
+// Database and Recordset on a PostgreSQL server, named by a URI where a file's path would be.
+
+#include "pgtestserver.h"
+
+#include "db/database.h"
+#include "db/recordset.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QSet>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace quelmar::db {
+namespace {
+
+using testing::testServerUri;
+
+FieldDef field(const char* name, int type, int size = 0)
+{
+    FieldDef f;
+    f.name = QString::fromUtf8(name);
+    f.type = type;
+    f.size = size;
+    return f;
+}
+
+QList<TableDef> schema()
+{
+    TableDef clientes;
+    clientes.name = QStringLiteral("Clientes");
+    FieldDef clave = field("Clave", jettype::Long);
+    clave.autoNumber = true;
+    FieldDef nombre = field("Nombre", jettype::Text, 40);
+    nombre.required = true;
+    FieldDef unidades = field("Unidades", jettype::Integer);
+    unidades.validationRule = QStringLiteral("Between 1 And 50");
+    unidades.validationText = QStringLiteral("Las unidades van de 1 a 50");
+    unidades.defaultValue = QStringLiteral("1");
+    FieldDef activo = field("Activo", jettype::Boolean);
+    activo.defaultValue = QStringLiteral("True");
+    clientes.fields = {clave, nombre, unidades, field("Fecha de Alta", jettype::Date), activo};
+
+    TableDef cobros;
+    cobros.name = QStringLiteral("Cobros");
+    cobros.fields = {field("Ticket", jettype::Long), field("Cliente", jettype::Long),
+                     field("Monto", jettype::Currency), field("Estación", jettype::Text, 20)};
+    cobros.indexes = {{QStringLiteral("Ticket"), {QStringLiteral("Ticket")}, true, false}};
+
+    TableDef parametros;
+    parametros.name = QStringLiteral("Parametros");
+    FieldDef secuen = field("Secuen", jettype::Long);
+    secuen.numberedWithin = QStringLiteral("Clase");
+    parametros.fields = {field("Clase", jettype::Text, 20), secuen, field("Nombre", jettype::Text, 50),
+                         field("Contenido", jettype::Text, 255)};
+    parametros.indexes = {
+        {QStringLiteral("Clase"), {QStringLiteral("Clase"), QStringLiteral("Secuen")}, false, false}};
+    return {clientes, cobros, parametros};
+}
+
+// The test server's URI naming another database (or another user and password).
+QString uriFor(const QString& database, const QString& password = {})
+{
+    QUrl url(testServerUri());
+    url.setPath(QLatin1Char('/') + database);
+    if (!password.isEmpty())
+        url.setPassword(password);
+    return url.toString();
+}
+
+class ServerDatabaseTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (testServerUri().isEmpty())
+            GTEST_SKIP()
+                << "no PostgreSQL test server: QUELMAR_TEST_PG_URI is not set (scripts/test.sh sets it)";
+        static int serial = 0;
+        m_name = QStringLiteral("quelmar_office_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
+        DbError error;
+        m_db = Database::create(uriFor(m_name), error);
+        ASSERT_TRUE(m_db) << error.description.toStdString();
+        ASSERT_TRUE(m_db->createTables(schema()).ok());
+        exec("INSERT INTO Clientes (Nombre, Unidades, [Fecha de Alta]) VALUES ('Ana', 3, #03/01/2024#)");
+        exec("INSERT INTO Clientes (Nombre, Unidades, [Fecha de Alta], Activo) VALUES ('beto', 5, Null, "
+             "False)");
+        exec("INSERT INTO Parametros (Clase, Nombre, Contenido) VALUES ('Ticket', 'Ultimo', '100')");
+        exec("INSERT INTO Parametros (Clase, Nombre, Contenido) VALUES ('Ticket', 'Otro', '7')");
+    }
+
+    void TearDown() override
+    {
+        m_db.reset();
+        if (m_name.isEmpty())
+            return;
+        DbError error;
+        if (auto admin = PgConnection::open(testServerUri(), error))
+            admin->execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
+    }
+
+    void exec(const char* jet)
+    {
+        const DbError error = m_db->execute(QString::fromUtf8(jet));
+        ASSERT_TRUE(error.ok()) << jet << ": " << error.description.toStdString();
+    }
+
+    std::unique_ptr<Recordset> open(const char* jet, RecordsetType type)
+    {
+        DbError error;
+        auto recordset = m_db->openRecordset(QString::fromUtf8(jet), type, error);
+        EXPECT_TRUE(recordset) << jet << ": " << error.description.toStdString();
+        return recordset;
+    }
+
+    QString m_name;
+    std::unique_ptr<Database> m_db;
+};
+
+TEST_F(ServerDatabaseTest, TheCatalogueKeepsNamesAndRulesAsGiven)
+{
+    EXPECT_TRUE(m_db->isServer());
+    QStringList names;
+    for (const TableInfo& table : m_db->tables())
+        names << table.name;
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("Clientes"), QStringLiteral("Cobros"), QStringLiteral("MSysFields"),
+                           QStringLiteral("MSysQueries"), QStringLiteral("Parametros")}));
+    const FieldDef alta = m_db->field(QStringLiteral("clientes"), QStringLiteral("FECHA DE ALTA"));
+    EXPECT_EQ(alta.name, QStringLiteral("Fecha de Alta"));
+    EXPECT_EQ(alta.type, jettype::Date);
+    EXPECT_TRUE(m_db->field(QStringLiteral("Clientes"), QStringLiteral("Clave")).autoNumber);
+    EXPECT_EQ(m_db->field(QStringLiteral("Clientes"), QStringLiteral("Unidades")).validationRule,
+              QStringLiteral("Between 1 And 50"));
+    // Numbered within its class, by the server.
+    auto rows = open("SELECT Secuen FROM Parametros ORDER BY Secuen", RecordsetType::Snapshot);
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->recordCount(), 2);
+    EXPECT_EQ(rows->value(0).toLongLong(), 1);
+    rows->moveNext();
+    EXPECT_EQ(rows->value(0).toLongLong(), 2);
+}
+
+TEST_F(ServerDatabaseTest, RecordsetsShowValuesAndNamesAsOnAFile)
+{
+    auto rows =
+        open("SELECT Clave, Nombre, [Fecha de Alta], Activo, Unidades * 2 AS Doble FROM Clientes ORDER BY "
+             "Nombre",
+             RecordsetType::Snapshot);
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->field(2).name, QStringLiteral("Fecha de Alta"));
+    EXPECT_EQ(rows->field(2).sourceTable, QStringLiteral("Clientes"));
+    EXPECT_EQ(rows->field(4).name, QStringLiteral("Doble"));
+    EXPECT_EQ(rows->value(QStringLiteral("Fecha de Alta")), QVariant(QDate(2024, 3, 1)));
+    EXPECT_EQ(rows->value(QStringLiteral("Activo")), QVariant(true));
+    EXPECT_EQ(rows->value(QStringLiteral("Doble")).toLongLong(), 6);
+    EXPECT_FALSE(rows->isUpdatable());
+    EXPECT_TRUE(rows->findFirst(QStringLiteral("Nombre = 'BETO'")));
+    EXPECT_EQ(rows->value(QStringLiteral("Clave")).toLongLong(), 2);
+    EXPECT_FALSE(rows->value(QStringLiteral("Fecha de Alta")).isValid());
+
+    // "*" gives the names the catalogue keeps.
+    auto all = open("Clientes", RecordsetType::Dynaset);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->field(0).name, QStringLiteral("Clave"));
+    EXPECT_EQ(all->recordCount(), 2);
+}
+
+TEST_F(ServerDatabaseTest, DynasetsWriteByTheKeyAndRulesRefuseWithTheirText)
+{
+    auto rows = open("SELECT * FROM Clientes", RecordsetType::Dynaset);
+    ASSERT_TRUE(rows);
+    ASSERT_TRUE(rows->isUpdatable());
+    ASSERT_TRUE(rows->edit().ok());
+    ASSERT_TRUE(rows->setValue(QStringLiteral("Unidades"), 9).ok());
+    ASSERT_TRUE(rows->update().ok());
+
+    ASSERT_TRUE(rows->addNew().ok());
+    ASSERT_TRUE(rows->setValue(QStringLiteral("Nombre"), QStringLiteral("Carla")).ok());
+    ASSERT_TRUE(rows->update().ok()) << rows->lastError().description.toStdString();
+
+    ASSERT_TRUE(rows->addNew().ok());
+    ASSERT_TRUE(rows->setValue(QStringLiteral("Nombre"), QStringLiteral("Dora")).ok());
+    rows->setValue(QStringLiteral("Unidades"), 80);
+    const DbError refused = rows->update();
+    EXPECT_EQ(refused.number, jeterror::ValidationRuleViolated);
+    EXPECT_EQ(refused.description, QStringLiteral("Las unidades van de 1 a 50"));
+    rows->cancelUpdate();
+
+    auto check =
+        open("SELECT Nombre, Unidades, Activo FROM Clientes ORDER BY Clave", RecordsetType::Snapshot);
+    ASSERT_TRUE(check);
+    QStringList seen;
+    for (; !check->eof(); check->moveNext())
+        seen << check->value(0).toString() + QLatin1Char('|') + check->value(1).toString() +
+                    QLatin1Char('|') + check->value(2).toString();
+    // The new row took the catalogue's defaults.
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Ana|9|true"), QStringLiteral("beto|5|false"),
+                                 QStringLiteral("Carla|1|true")}));
+
+    rows->moveFirst();
+    ASSERT_TRUE(rows->remove().ok());
+    EXPECT_EQ(open("Clientes", RecordsetType::Snapshot)->recordCount(), 2);
+}
+
+TEST_F(ServerDatabaseTest, ATransactionGivenBackLeavesNothingAndAFailedStatementDoesNotEndIt)
+{
+    {
+        Transaction transaction(*m_db);
+        ASSERT_TRUE(transaction.error().ok());
+        exec("INSERT INTO Cobros VALUES (1, 1, 10, 'A')");
+        // A refused statement fails alone, as in a file: the transaction goes on.
+        EXPECT_EQ(m_db->execute(QStringLiteral("INSERT INTO Cobros VALUES (1, 2, 20, 'B')")).number,
+                  jeterror::DuplicateKey);
+        exec("INSERT INTO Cobros VALUES (2, 1, 30, 'A')");
+        EXPECT_EQ(open("Cobros", RecordsetType::Snapshot)->recordCount(), 2);
+    }
+    EXPECT_EQ(open("Cobros", RecordsetType::Snapshot)->recordCount(), 0);
+    qint64 value = 0;
+    ASSERT_TRUE(m_db->takeCounter(QStringLiteral("Ticket"), value).ok());
+    EXPECT_EQ(value, 101); // the first row of the class, by Secuen
+    ASSERT_TRUE(m_db->takeCounter(QStringLiteral("ticket"), value).ok());
+    EXPECT_EQ(value, 102);
+    ASSERT_TRUE(m_db->takeCounter(QStringLiteral("Nada"), value).ok());
+    EXPECT_EQ(value, 0);
+}
+
+TEST_F(ServerDatabaseTest, ConnectionFailuresNameWhatFailedAndNeverThePassword)
+{
+    const struct
+    {
+        QString uri;
+        int number;
+    } cases[] = {
+        {uriFor(m_name, QStringLiteral("secreto-falso")), jeterror::InvalidPassword},
+        {uriFor(QStringLiteral("no_hay_tal_base")), jeterror::FileNotFound},
+        {QStringLiteral("postgresql://quelmar:secreto-falso@127.0.0.1:1/%1").arg(m_name),
+         jeterror::DiskError},
+    };
+    for (const auto& c : cases) {
+        DbError error;
+        EXPECT_FALSE(Database::open(c.uri, {}, error));
+        EXPECT_EQ(error.number, c.number) << error.description.toStdString();
+        EXPECT_FALSE(error.description.contains(QLatin1String("secreto-falso")))
+            << error.description.toStdString();
+        EXPECT_FALSE(error.statement.contains(QLatin1String("secreto-falso")));
+    }
+    // A database of the server that holds no office is not taken for one.
+    DbError error;
+    EXPECT_FALSE(Database::open(uriFor(QStringLiteral("postgres")), {}, error));
+    EXPECT_EQ(error.number, jeterror::UnrecognizedFormat);
+}
+
+// A table longer than what is read at once: rows come in windows, in the statement's order with the key
+// breaking ties, and a row removed moves the rest up.
+TEST_F(ServerDatabaseTest, ALongTableIsReadInWindowsInOneOrder)
+{
+    {
+        Transaction transaction(*m_db);
+        DbError error;
+        auto insert =
+            m_db->prepare(QStringLiteral("INSERT INTO Clientes (Nombre, Unidades) VALUES (?, ?)"), error);
+        ASSERT_TRUE(insert) << error.description.toStdString();
+        for (int i = 0; i < 1300; ++i)
+            ASSERT_TRUE(insert->run({QStringLiteral("Cliente %1").arg(i % 10), 1 + i % 50}).ok());
+        ASSERT_TRUE(transaction.commit().ok());
+    }
+    // 1302 rows: Ana, beto, then 130 of each "Cliente n" in the order of their keys.
+    auto rows = open("SELECT Clave, Nombre FROM Clientes ORDER BY Nombre DESC", RecordsetType::Dynaset);
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->recordCount(), 1302);
+    const struct
+    {
+        qint64 position;
+        qint64 clave;
+        const char* nombre;
+    } cases[] = {
+        {0, 12, "Cliente 9"},     {129, 1302, "Cliente 9"},  {130, 11, "Cliente 8"}, {499, 1099, "Cliente 6"},
+        {500, 1109, "Cliente 6"}, {1299, 1293, "Cliente 0"}, {1300, 2, "beto"},      {1301, 1, "Ana"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(rows->setAbsolutePosition(c.position)) << c.position;
+        EXPECT_EQ(rows->value(QStringLiteral("Clave")).toLongLong(), c.clave) << c.position;
+        EXPECT_EQ(rows->value(QStringLiteral("Nombre")).toString(), QString::fromUtf8(c.nombre))
+            << c.position;
+    }
+    ASSERT_TRUE(rows->setAbsolutePosition(499));
+    ASSERT_TRUE(rows->remove().ok());
+    rows->moveLast();
+    EXPECT_EQ(rows->value(QStringLiteral("Nombre")).toString(), QStringLiteral("Ana"));
+    EXPECT_EQ(rows->recordCount(), 1301);
+    ASSERT_TRUE(rows->setAbsolutePosition(499));
+    EXPECT_EQ(rows->value(QStringLiteral("Clave")).toLongLong(), 1109);
+}
+
+// A table recordset follows its index and seeks on it, as a file's does.
+TEST_F(ServerDatabaseTest, ATableRecordsetSeeksOnItsIndex)
+{
+    exec("INSERT INTO Parametros (Clase, Nombre) VALUES ('A', 'a1')");
+    exec("INSERT INTO Parametros (Clase, Nombre) VALUES ('A', 'a2')");
+    exec("INSERT INTO Parametros (Clase, Nombre) VALUES ('Z', 'z1')");
+    DbError error;
+    auto table = m_db->openTable(QStringLiteral("Parametros"), QStringLiteral("Clase"), error);
+    ASSERT_TRUE(table) << error.description.toStdString();
+    EXPECT_EQ(table->index(), QStringLiteral("Clase"));
+    EXPECT_EQ(table->value(QStringLiteral("Nombre")).toString(), QStringLiteral("a1"));
+    const struct
+    {
+        const char* comparison;
+        QVariantList keys;
+        const char* found; // empty: no match
+    } cases[] = {
+        {"=", {QStringLiteral("Ticket")}, "Ultimo"}, {"=", {QStringLiteral("ticket"), 2}, "Otro"},
+        {">=", {QStringLiteral("B")}, "Ultimo"},     {">", {QStringLiteral("Ticket"), 2}, "z1"},
+        {"<", {QStringLiteral("Ticket")}, "a2"},     {"<=", {QStringLiteral("A"), 1}, "a1"},
+        {"=", {QStringLiteral("Nada")}, ""},
+    };
+    for (const auto& c : cases) {
+        const bool found = table->seek(QString::fromUtf8(c.comparison), c.keys);
+        EXPECT_EQ(found, *c.found != 0) << c.comparison;
+        EXPECT_EQ(table->noMatch(), *c.found == 0) << c.comparison;
+        if (found) {
+            EXPECT_EQ(table->value(QStringLiteral("Nombre")).toString(), QString::fromUtf8(c.found))
+                << c.comparison;
+        }
+    }
+}
+
+// The server goes away in the middle of a payment: the program is told of a network error, and the server
+// keeps nothing of the payment (neither its row nor its ticket).
+TEST_F(ServerDatabaseTest, AConnectionLostInAPaymentLeavesNothingHalfWritten)
+{
+    auto backend = open("SELECT pg_backend_pid()", RecordsetType::Snapshot);
+    ASSERT_TRUE(backend);
+    const qint64 pid = backend->value(0).toLongLong();
+    {
+        Transaction transaction(*m_db);
+        ASSERT_TRUE(transaction.error().ok());
+        qint64 ticket = 0;
+        ASSERT_TRUE(m_db->takeCounter(QStringLiteral("Ticket"), ticket).ok());
+        exec("INSERT INTO Cobros VALUES (101, 1, 10, 'A')");
+        DbError error;
+        auto admin = PgConnection::open(testServerUri(), error);
+        ASSERT_TRUE(admin) << error.description.toStdString();
+        ASSERT_TRUE(admin->execute(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid}).ok());
+        const DbError lost = transaction.commit();
+        EXPECT_EQ(lost.number, jeterror::DiskError) << lost.description.toStdString();
+    }
+    DbError error;
+    auto again = Database::open(uriFor(m_name), {}, error);
+    ASSERT_TRUE(again) << error.description.toStdString();
+    auto rows = again->openRecordset(QStringLiteral("Cobros"), RecordsetType::Snapshot, error);
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->recordCount(), 0);
+    qint64 next = 0;
+    ASSERT_TRUE(again->takeCounter(QStringLiteral("Ticket"), next).ok());
+    EXPECT_EQ(next, 101);
+}
+
+// Four workstations record payments at the same time for a while: each payment takes the next ticket and
+// writes its row in one transaction. No ticket twice, no payment lost or half written, the counter at the
+// highest.
+TEST_F(ServerDatabaseTest, FourWorkstationsNeverGiveTwoPaymentsTheSameTicket)
+{
+    std::atomic<int> recorded{0};
+    std::atomic<int> failures{0};
+    const auto workstation = [&](int station) {
+        DbError error;
+        auto db = Database::open(uriFor(m_name), {}, error);
+        if (!db) {
+            ++failures;
+            return;
+        }
+        const QDeadlineTimer deadline(1500);
+        while (!deadline.hasExpired()) {
+            Transaction transaction(*db);
+            qint64 ticket = 0;
+            DbError step = transaction.error();
+            if (step.ok())
+                step = db->takeCounter(QStringLiteral("Ticket"), ticket);
+            if (step.ok())
+                step = db->execute(
+                    QStringLiteral("INSERT INTO Cobros (Ticket, Cliente, Monto, [Estación]) VALUES "
+                                   "(?, 1, 10, ?)"),
+                    {ticket, QStringLiteral("Caja %1").arg(station)});
+            if (step.ok())
+                step = transaction.commit();
+            if (step.ok())
+                ++recorded;
+            else if (!step.isLock())
+                ++failures;
+        }
+    };
+    std::vector<std::thread> stations;
+    for (int station = 1; station <= 4; ++station)
+        stations.emplace_back(workstation, station);
+    for (std::thread& station : stations)
+        station.join();
+
+    EXPECT_EQ(failures.load(), 0);
+    ASSERT_GT(recorded.load(), 4);
+    auto rows = open("SELECT Ticket FROM Cobros ORDER BY Ticket", RecordsetType::Snapshot);
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->recordCount(), recorded.load());
+    QSet<qint64> tickets;
+    qint64 highest = 0;
+    for (; !rows->eof(); rows->moveNext()) {
+        const qint64 ticket = rows->value(0).toLongLong();
+        EXPECT_FALSE(tickets.contains(ticket)) << ticket;
+        tickets.insert(ticket);
+        highest = std::max(highest, ticket);
+    }
+    // Consecutive from the counter's first value: none taken without its payment.
+    EXPECT_EQ(highest, 100 + recorded.load());
+    auto counter = open("SELECT Contenido FROM Parametros WHERE Clase = 'Ticket' ORDER BY Secuen",
+                        RecordsetType::Snapshot);
+    ASSERT_TRUE(counter);
+    EXPECT_EQ(counter->value(0).toString().toLongLong(), highest);
+}
+
+} // namespace
+} // namespace quelmar::db
