@@ -1,5 +1,7 @@
 #include "app/admincommands.h"
 
+#include "core/errormessages.h"
+
 #include "db/database.h"
 #include "db/databasecopy.h"
 #include "db/filemaintenance.h"
@@ -34,9 +36,13 @@ using db::DbError;
 
 void reportError(QTextStream& err, const QString& what, const DbError& error)
 {
-    err << "quelmar-admin: " << what << ": error " << error.number << ": " << error.description << '\n';
+    err << "quelmar-admin: " << what << ": " << errormessages::forNumber(error.number) << " (error "
+        << error.number << ")\n";
+    // The engine's own words, for whoever looks after the office's computers.
+    if (!error.description.isEmpty())
+        err << "  detalle: " << error.description << '\n';
     if (!error.statement.isEmpty())
-        err << "  statement: " << error.statement << '\n';
+        err << "  instrucción: " << error.statement << '\n';
     err.flush();
 }
 
@@ -94,7 +100,7 @@ int printRows(db::TextRows& rows, QTextStream& out, QTextStream& err)
     write();
     out.flush();
     if (!rows.error().ok()) {
-        reportError(err, u"reading the rows failed"_s, rows.error());
+        reportError(err, u"no se pudieron leer los registros"_s, rows.error());
         return exitcode::Failure;
     }
     return exitcode::Success;
@@ -152,7 +158,7 @@ bool refusedInUse(const QString& database, QTextStream& err)
     if (holders.isEmpty())
         return false;
     err << "quelmar-admin: '" << QDir::toNativeSeparators(database)
-        << "' is in use; nobody may use it during this operation. It is held by:\n";
+        << "' está en uso y nadie puede usarla durante esta operación.  Pida que salgan del Programa a:\n";
     for (const QString& holder : holders)
         err << "  " << holder << '\n';
     err.flush();
@@ -163,30 +169,31 @@ bool refusedInUse(const QString& database, QTextStream& err)
 
 QString adminUsage()
 {
-    return u"Usage:\n"
-           u"  quelmar-admin create-demo FOLDER [--subscribers N] [--years Y] [--seed S]\n"
-           u"      Creates a complete office folder with made-up data (defaults: 600 subscribers,\n"
-           u"      3 years of history, seed 1). Refuses a folder that already has Quelmar.mdb.\n"
-           u"  quelmar-admin query DATABASE 'STATEMENT'\n"
-           u"      Runs a statement in the office's SQL. A SELECT (or a table or &query name) prints\n"
-           u"      its column names and its rows, tab-separated; an action statement prints\n"
-           u"      \"Rows affected: N\".\n"
-           u"  quelmar-admin copy SOURCE TARGET\n"
-           u"      Copies a whole office database into a new one; either may be a file or a server\n"
-           u"      (postgresql://user:password@host:port/database). A server's database is created\n"
-           u"      when missing and must hold no office yet.\n"
-           u"  quelmar-admin backup FOLDER|DATABASE\n"
-           u"      Backs up and compacts the database of each company of the office folder: the\n"
-           u"      old file is kept as .bak. Exit status 3 while a program holds the database.\n"
-           u"  quelmar-admin check DATABASE\n"
-           u"      Integrity check, field catalogue against the tables, ticket counter against the\n"
-           u"      tickets recorded. Exit status 1 when anything is wrong.\n"
-           u"  quelmar-admin repair DATABASE\n"
-           u"      Rebuilds a damaged database from what can be read; the damaged file is kept\n"
-           u"      beside it. Exit status 3 while a program holds the database.\n"
-           u"  quelmar-admin import-mdb LEGACY.mdb FOLDER\n"
-           u"      Imports a Jet (Access) database into the office folder as LEGACY.mdb of this\n"
-           u"      program, with the report LEGACY.importacion.txt beside it.\n"_s;
+    return u"Uso:\n"
+           u"  quelmar-admin create-demo CARPETA [--subscribers N] [--years A] [--seed S]\n"
+           u"      Crea una carpeta de oficina completa con datos inventados (si no se indica: 600\n"
+           u"      suscriptores, 3 años de historia, semilla 1). No toca una carpeta que ya tenga\n"
+           u"      Quelmar.mdb.\n"
+           u"  quelmar-admin query BASE 'INSTRUCCIÓN'\n"
+           u"      Ejecuta una instrucción en el SQL de la oficina. Un SELECT (o el nombre de una tabla\n"
+           u"      o de una &consulta) escribe los nombres de sus columnas y sus registros separados\n"
+           u"      por tabuladores; una instrucción de acción escribe \"Registros afectados: N\".\n"
+           u"  quelmar-admin copy ORIGEN DESTINO\n"
+           u"      Copia toda la Base de Datos de una oficina a otra nueva; cada una puede ser un\n"
+           u"      archivo o un servidor (postgresql://usuario:contraseña@equipo:puerto/base). La base\n"
+           u"      del servidor se crea si falta y no debe tener ya una oficina.\n"
+           u"  quelmar-admin backup CARPETA|BASE\n"
+           u"      Respalda y compacta la Base de Datos de cada empresa de la carpeta de la oficina:\n"
+           u"      el archivo anterior queda como .bak. Termina con 3 mientras un Programa la usa.\n"
+           u"  quelmar-admin check BASE\n"
+           u"      Revisa la integridad, el catálogo de campos contra las tablas y el contador de\n"
+           u"      recibos contra los recibos registrados. Termina con 1 si algo está mal.\n"
+           u"  quelmar-admin repair BASE\n"
+           u"      Reconstruye una Base de Datos dañada con lo que puede leerse; el archivo dañado\n"
+           u"      queda a su lado. Termina con 3 mientras un Programa la usa.\n"
+           u"  quelmar-admin import-mdb ANTERIOR.mdb CARPETA\n"
+           u"      Importa una Base de Datos Jet (Access) a la carpeta de la oficina como ANTERIOR.mdb\n"
+           u"      de este Programa, con el informe ANTERIOR.importacion.txt a su lado.\n"_s;
 }
 
 int createDemo(const QStringList& arguments, QTextStream& out, QTextStream& err)
@@ -197,7 +204,7 @@ int createDemo(const QStringList& arguments, QTextStream& out, QTextStream& err)
         QString argument = arguments.at(i);
         if (!argument.startsWith(u"--"_s)) {
             if (!folder.isEmpty())
-                return usageError(err, u"create-demo takes one folder, not also '%1'"_s.arg(argument));
+                return usageError(err, u"create-demo toma una sola carpeta, no también '%1'"_s.arg(argument));
             folder = argument;
             continue;
         }
@@ -209,7 +216,7 @@ int createDemo(const QStringList& arguments, QTextStream& out, QTextStream& err)
         } else if (i + 1 < arguments.size()) {
             text = arguments.at(++i);
         } else {
-            return usageError(err, u"%1 needs a value"_s.arg(argument));
+            return usageError(err, u"%1 necesita un valor"_s.arg(argument));
         }
         std::optional<qint64> number;
         if (argument == u"--subscribers"_s && (number = wholeNumber(text, 0, 10'000'000)))
@@ -219,23 +226,23 @@ int createDemo(const QStringList& arguments, QTextStream& out, QTextStream& err)
         else if (argument == u"--seed"_s && (number = wholeNumber(text, 0, 0xFFFFFFFFLL)))
             options.seed = quint32(*number);
         else if (argument == u"--subscribers"_s || argument == u"--years"_s || argument == u"--seed"_s)
-            return usageError(err, u"%1: '%2' is not an accepted number"_s.arg(argument, text));
+            return usageError(err, u"%1: '%2' no es un número aceptado"_s.arg(argument, text));
         else
-            return usageError(err, u"unknown option '%1'"_s.arg(argument));
+            return usageError(err, u"opción desconocida '%1'"_s.arg(argument));
     }
     if (folder.isEmpty())
-        return usageError(err, u"create-demo needs the folder to create"_s);
+        return usageError(err, u"create-demo necesita la carpeta que debe crear"_s);
 
     subscribers::DemoSummary summary;
     const DbError error = subscribers::createDemoOffice(folder, options, &summary);
     if (!error.ok()) {
-        reportError(err, u"the demonstration office was not created"_s, error);
+        reportError(err, u"no se creó la oficina de demostración"_s, error);
         return exitcode::Failure;
     }
-    out << "Demonstration office created in " << QDir::toNativeSeparators(folder) << '\n';
+    out << "Oficina de demostración creada en " << QDir::toNativeSeparators(folder) << '\n';
     for (const auto& [table, rows] : std::as_const(summary.rowCounts))
         out << table << '\t' << rows << '\n';
-    out << "Last ticket (CDT)\t" << summary.lastTicket << '\n';
+    out << "Último recibo (CDT)\t" << summary.lastTicket << '\n';
     out.flush();
     return exitcode::Success;
 }
@@ -243,7 +250,7 @@ int createDemo(const QStringList& arguments, QTextStream& out, QTextStream& err)
 int query(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
     if (arguments.size() != 2)
-        return usageError(err, u"query needs the database and one statement"_s);
+        return usageError(err, u"query necesita la Base de Datos y una instrucción"_s);
     const QString path = arguments.at(0);
     const QString statement = arguments.at(1).trimmed();
 
@@ -251,7 +258,7 @@ int query(const QStringList& arguments, QTextStream& out, QTextStream& err)
     if (!returnsRows) {
         const db::jetsql::TranslatedStatement translated = db::jetsql::translate(statement);
         if (!translated.error.ok()) {
-            reportError(err, u"the statement cannot be read"_s, translated.error);
+            reportError(err, u"la instrucción no puede leerse"_s, translated.error);
             return exitcode::Failure;
         }
         returnsRows = translated.kind == db::jetsql::StatementKind::Select ||
@@ -263,7 +270,7 @@ int query(const QStringList& arguments, QTextStream& out, QTextStream& err)
     openOptions.readOnly = returnsRows;
     const std::unique_ptr<db::Database> database = db::Database::open(path, openOptions, error);
     if (!database) {
-        reportError(err, u"cannot open '%1'"_s.arg(db::displayName(path)), error);
+        reportError(err, u"no se pudo abrir '%1'"_s.arg(db::displayName(path)), error);
         return exitcode::Failure;
     }
 
@@ -271,17 +278,17 @@ int query(const QStringList& arguments, QTextStream& out, QTextStream& err)
         qint64 affected = 0;
         error = database->execute(statement, {}, &affected);
         if (!error.ok()) {
-            reportError(err, u"the statement failed"_s, error);
+            reportError(err, u"la instrucción falló"_s, error);
             return exitcode::Failure;
         }
-        out << "Rows affected: " << affected << '\n';
+        out << "Registros afectados: " << affected << '\n';
         out.flush();
         return exitcode::Success;
     }
 
     const std::unique_ptr<db::TextRows> rows = db::TextRows::open(*database, statement, error);
     if (!rows) {
-        reportError(err, u"the statement failed"_s, error);
+        reportError(err, u"la instrucción falló"_s, error);
         return exitcode::Failure;
     }
     return printRows(*rows, out, err);
@@ -290,16 +297,16 @@ int query(const QStringList& arguments, QTextStream& out, QTextStream& err)
 int copyDatabase(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
     if (arguments.size() != 2)
-        return usageError(err, u"copy needs the database to copy and the new one"_s);
+        return usageError(err, u"copy necesita la Base de Datos que copia y la nueva"_s);
     const auto shown = [](const QString& path) { return db::displayName(path); };
     QList<std::pair<QString, qint64>> counts;
     const DbError error = db::copyDatabase(arguments.at(0), arguments.at(1), &counts);
     if (!error.ok()) {
-        reportError(err, u"'%1' was not copied to '%2'"_s.arg(shown(arguments.at(0)), shown(arguments.at(1))),
+        reportError(err, u"no se copió '%1' a '%2'"_s.arg(shown(arguments.at(0)), shown(arguments.at(1))),
                     error);
         return exitcode::Failure;
     }
-    out << "Copied " << shown(arguments.at(0)) << " to " << shown(arguments.at(1)) << '\n';
+    out << "Copiada " << shown(arguments.at(0)) << " a " << shown(arguments.at(1)) << '\n';
     for (const auto& [table, rows] : std::as_const(counts))
         out << table << '\t' << rows << '\n';
     out.flush();
@@ -309,7 +316,8 @@ int copyDatabase(const QStringList& arguments, QTextStream& out, QTextStream& er
 int backup(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
     if (arguments.size() != 1)
-        return usageError(err, u"backup needs the office folder (or the database file)"_s);
+        return usageError(err,
+                          u"backup necesita la carpeta de la oficina (o el archivo de la Base de Datos)"_s);
     const QFileInfo given(arguments.first());
     const QStringList databases =
         given.isDir() ? officeDatabases(given.absoluteFilePath()) : QStringList{given.absoluteFilePath()};
@@ -322,18 +330,18 @@ int backup(const QStringList& arguments, QTextStream& out, QTextStream& err)
         }
         const maintenance::DatabaseFiles files = maintenance::DatabaseFiles::of(databaseBase(database));
         const DbError error =
-            maintenance::backUpDatabase(files, progressLines(out, u"Compacting "_s + shown));
+            maintenance::backUpDatabase(files, progressLines(out, u"Compactando "_s + shown));
         if (!error.ok()) {
-            reportError(err, u"the backup of '%1' failed"_s.arg(shown), error);
+            reportError(err, u"falló el respaldo de '%1'"_s.arg(shown), error);
             if (QFileInfo::exists(files.source) && !QFileInfo::exists(files.database))
-                err << "  The data is in '" << QDir::toNativeSeparators(files.source) << "': rename it to '"
-                    << shown << "' before the office program is started again.\n";
+                err << "  Los datos están en '" << QDir::toNativeSeparators(files.source)
+                    << "': cámbiele el nombre a '" << shown << "' antes de volver a iniciar el Programa.\n";
             err.flush();
             status = exitcode::Failure;
             continue;
         }
-        out << "Backed up " << shown << " (" << QFileInfo(files.backup).size() << " bytes) as "
-            << QDir::toNativeSeparators(files.backup) << "; compacted to " << QFileInfo(files.database).size()
+        out << "Respaldada " << shown << " (" << QFileInfo(files.backup).size() << " bytes) como "
+            << QDir::toNativeSeparators(files.backup) << "; compactada a " << QFileInfo(files.database).size()
             << " bytes\n";
         out.flush();
     }
@@ -343,23 +351,23 @@ int backup(const QStringList& arguments, QTextStream& out, QTextStream& err)
 int check(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
     if (arguments.size() != 1)
-        return usageError(err, u"check needs the database"_s);
+        return usageError(err, u"check necesita la Base de Datos"_s);
     const QString path = QFileInfo(arguments.first()).absoluteFilePath();
     QStringList findings;
     DbError error = db::files::integrityCheck(path, findings);
     if (!error.ok()) {
-        reportError(err, u"cannot check '%1'"_s.arg(QDir::toNativeSeparators(path)), error);
+        reportError(err, u"no se pudo revisar '%1'"_s.arg(QDir::toNativeSeparators(path)), error);
         return exitcode::Failure;
     }
     QStringList problems;
     for (const QString& finding : std::as_const(findings))
-        problems.append(u"integrity: "_s + finding);
+        problems.append(u"integridad: "_s + finding);
     if (findings.isEmpty())
-        out << "Integrity: ok\n";
+        out << "Integridad: correcta\n";
 
     const std::unique_ptr<db::Database> database = db::Database::open(path, {false, true}, error);
     if (!database) {
-        reportError(err, u"cannot open '%1'"_s.arg(db::displayName(path)), error);
+        reportError(err, u"no se pudo abrir '%1'"_s.arg(db::displayName(path)), error);
         return exitcode::Failure;
     }
     // Every row of the field catalogue names a table and a column that exist.
@@ -368,7 +376,7 @@ int check(const QStringList& arguments, QTextStream& out, QTextStream& err)
                                                   db::RecordsetType::Snapshot, error);
         int catalogued = 0;
         if (!rows) {
-            reportError(err, u"cannot read the field catalogue"_s, error);
+            reportError(err, u"no se pudo leer el catálogo de campos"_s, error);
             return exitcode::Failure;
         }
         for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
@@ -376,11 +384,12 @@ int check(const QStringList& arguments, QTextStream& out, QTextStream& err)
             const QString table = rows->value(0).toString();
             const QString field = rows->value(1).toString();
             if (!database->hasTable(table))
-                problems.append(u"catalogue: field %1 of table %2, which does not exist"_s.arg(field, table));
+                problems.append(u"catálogo: campo %1 de la tabla %2, que no existe"_s.arg(field, table));
             else if (database->field(table, field).name.isEmpty())
-                problems.append(u"catalogue: field %1 of table %2 is not in the table"_s.arg(field, table));
+                problems.append(
+                    u"catálogo: el campo %1 de la tabla %2 no está en la tabla"_s.arg(field, table));
         }
-        out << "Catalogue: " << catalogued << " fields described\n";
+        out << "Catálogo: " << catalogued << " campos descritos\n";
     }
     // The ticket counter is never behind the tickets recorded, or the next payment would repeat a number.
     if (database->hasTable(u"Parametros"_s) && database->hasTable(u"Pagos"_s)) {
@@ -392,10 +401,12 @@ int check(const QStringList& arguments, QTextStream& out, QTextStream& err)
         if (counter && highest) {
             const qint64 next = counter->eof() ? 0 : counter->value(0).toLongLong();
             const qint64 last = highest->eof() ? 0 : highest->value(0).toLongLong();
-            out << "Ticket counter: " << next << ", highest ticket: " << last << '\n';
+            out << "Contador de recibos: " << next << ", recibo más alto: " << last << '\n';
             if (next < last)
                 problems.append(
-                    u"counters: the ticket counter (CDT) is %1, behind the highest ticket %2"_s.arg(
+                    u"contadores: el contador de recibos (CDT) es %1, menor que el recibo más alto %2; el "
+                    u"próximo pago "
+                    u"repetiría un número: corríjalo en Administración, Contador de tickets"_s.arg(
                         QString::number(next), QString::number(last)));
         }
     }
@@ -409,41 +420,42 @@ int check(const QStringList& arguments, QTextStream& out, QTextStream& err)
 int repair(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
     if (arguments.size() != 1)
-        return usageError(err, u"repair needs the database"_s);
+        return usageError(err, u"repair necesita la Base de Datos"_s);
     const QString path = QFileInfo(arguments.first()).absoluteFilePath();
     if (refusedInUse(path, err))
         return exitcode::InUse;
     const maintenance::DatabaseFiles files = maintenance::DatabaseFiles::of(databaseBase(path));
     maintenance::RepairOutcome outcome;
-    const DbError error = maintenance::repairDatabase(files, outcome, progressLines(out, u"Rebuilding"_s));
+    const DbError error =
+        maintenance::repairDatabase(files, outcome, progressLines(out, u"Reconstruyendo"_s));
     if (!error.ok()) {
-        reportError(err, u"the repair of '%1' failed"_s.arg(QDir::toNativeSeparators(path)), error);
+        reportError(err, u"falló la reparación de '%1'"_s.arg(QDir::toNativeSeparators(path)), error);
         return exitcode::Failure;
     }
     if (outcome.findings.isEmpty()) {
-        out << "No damage found in " << QDir::toNativeSeparators(path) << '\n';
+        out << "No se encontró ningún daño en " << QDir::toNativeSeparators(path) << '\n';
         out.flush();
         return exitcode::Success;
     }
     for (const QString& finding : std::as_const(outcome.findings))
-        out << "damage: " << finding << '\n';
+        out << "daño: " << finding << '\n';
     if (outcome.damagedKeptAs.isEmpty()) {
         out.flush();
-        err << "quelmar-admin: nothing could be read from '" << QDir::toNativeSeparators(path)
-            << "'; it is left as it is. Restore the last backup (.bak).\n";
+        err << "quelmar-admin: no pudo leerse nada de '" << QDir::toNativeSeparators(path)
+            << "'; queda como estaba. Recupere el último respaldo (.bak).\n";
         err.flush();
         return exitcode::Failure;
     }
     for (const db::files::TableRescue& table : std::as_const(outcome.tables)) {
-        out << table.table << ": " << table.saved << " rows saved, ";
+        out << table.table << ": " << table.saved << " registros salvados, ";
         if (table.lost < 0)
-            out << "rows lost unknown\n";
+            out << "perdidos: se desconoce cuántos\n";
         else
-            out << table.lost << " lost\n";
+            out << table.lost << " perdidos\n";
     }
     for (const QString& note : std::as_const(outcome.notes))
-        out << "not rebuilt: " << note << '\n';
-    out << "Damaged file kept as " << QDir::toNativeSeparators(outcome.damagedKeptAs) << '\n';
+        out << "no reconstruido: " << note << '\n';
+    out << "El archivo dañado se guardó como " << QDir::toNativeSeparators(outcome.damagedKeptAs) << '\n';
     out.flush();
     return exitcode::Success;
 }
@@ -451,7 +463,8 @@ int repair(const QStringList& arguments, QTextStream& out, QTextStream& err)
 int importMdb(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
     if (arguments.size() != 2)
-        return usageError(err, u"import-mdb needs the Jet database file and the office folder"_s);
+        return usageError(
+            err, u"import-mdb necesita el archivo de la Base de Datos Jet y la carpeta de la oficina"_s);
     return legacy::importIntoFolder(arguments.at(0), arguments.at(1), out, err) ? exitcode::Success
                                                                                 : exitcode::Failure;
 }
@@ -459,7 +472,7 @@ int importMdb(const QStringList& arguments, QTextStream& out, QTextStream& err)
 int runAdmin(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
     if (arguments.isEmpty())
-        return usageError(err, u"no command given"_s);
+        return usageError(err, u"falta la orden"_s);
     const QString command = arguments.first();
     if (command == u"help"_s || command == u"--help"_s || command == u"-h"_s) {
         out << adminUsage();
@@ -480,7 +493,7 @@ int runAdmin(const QStringList& arguments, QTextStream& out, QTextStream& err)
         return repair(arguments.mid(1), out, err);
     if (command == u"import-mdb"_s)
         return importMdb(arguments.mid(1), out, err);
-    return usageError(err, u"unknown command '%1'"_s.arg(command));
+    return usageError(err, u"orden desconocida '%1'"_s.arg(command));
 }
 
 } // namespace quelmar::app
