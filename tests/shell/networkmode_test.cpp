@@ -244,5 +244,51 @@ TEST_F(NetworkChangeTest, aSatelliteBecomingCentralTakesTheBackupCopyAsItsDataba
     EXPECT_EQ(rows->value(0).toLongLong(), 1);
 }
 
+// A database on a server, named by a URI wherever a file would be: the URI reaches the database layer whole
+// (not taken as a file in the folder, no copy of it made), and a server out of reach ends the program with
+// what failed and what to do, never showing the password.
+TEST_F(NetworkModeTest, aServerOutOfReachIsToldWithoutThePasswordWhereverItsUriIsNamed)
+{
+    const QString uri = u"postgresql://cajero:CLAVE-SECRETA@127.0.0.1:1/oficina"_s;
+    struct Case
+    {
+        const char* how;
+        QByteArray networkFile; // empty: none
+        bool reopen;            // through the company file's line 4 (a reopening after maintenance)
+    };
+    const Case cases[] = {
+        {"the company file's database", {}, false},
+        {"the company file, reopened", {}, true},
+        {"a remote satellite's network file", "BDR," + uri.toUtf8(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        QFile::remove(path(u"Quelmar.red"_s));
+        if (!c.networkFile.isEmpty())
+            writeFile(u"Quelmar.red"_s, c.networkFile);
+        session.transcript.mark();
+        user.answer(u"OK"_s);
+        session.shell.CompanyData[3] = uri;
+        if (c.reopen) {
+            session.shell.DebugSwitches.clear();
+            EXPECT_THROW(startup::ReopenDatabase(session), ProgramEnded);
+        } else {
+            QString mode = u"Inicia"_s;
+            QString database = uri + u".mdb"_s;
+            EXPECT_THROW(startup::NetworkMode(session, mode, database), ProgramEnded);
+        }
+        const QString shown = transcriptLines().join(u'\n');
+        EXPECT_TRUE(
+            shown.contains(u"No se pudo abrir la Base de Datos: postgresql://cajero@127.0.0.1:1/oficina"_s))
+            << shown.toStdString();
+        EXPECT_TRUE(shown.contains(u"No hay conexión con el servidor de Base de Datos."_s))
+            << shown.toStdString();
+        EXPECT_FALSE(shown.contains(u"CLAVE-SECRETA"_s)) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(u"Debe tener encendida"_s)) << shown.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path(u"QuelmarResp.mdb"_s)));
+        EXPECT_EQ(session.database.CurrentDatabase, nullptr);
+    }
+}
+
 } // namespace
 } // namespace quelmar::shelltest
