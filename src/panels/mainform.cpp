@@ -282,24 +282,30 @@ void MainForm::placeFooter()
 
 void MainForm::showFooterMessage(const QString& text, bool alternativeFrame, bool transcribe)
 {
-    const QString caption = QLatin1Char(' ') + text + QLatin1Char(' ');
-    const int margin = twips::toPixels(footerMarginTwips);
-    const int widthPixels = width() - 2 * margin;
-    const panels::FooterStyle style =
-        panels::footerStyle(static_cast<int>(text.size()), twips::fromPixels(widthPixels));
-    QFont font = m_footer->font();
-    font.setPointSizeF(style.pointSize);
-    font.setBold(style.bold);
-    m_footer->setFont(font);
-    m_footer->setFrameStyle(alternativeFrame ? (QFrame::Box | QFrame::Plain)
-                                             : (QFrame::Panel | QFrame::Raised));
-    m_footer->setText(caption);
-    const int footerHeight = twips::toPixels(style.heightTwips);
-    m_footer->setGeometry(margin, height() - footerHeight - margin, widthPixels, footerHeight);
+    m_footerText = text;
+    m_footerAlternative = alternativeFrame;
+    layoutFooterMessage();
     panels::showElement(m_footer);
     m_footer->setFocus(Qt::OtherFocusReason);
     if (transcribe)
         m_session.transcript.write(QStringLiteral("footer"), text);
+}
+
+void MainForm::layoutFooterMessage()
+{
+    const int margin = twips::toPixels(footerMarginTwips);
+    const int widthPixels = width() - 2 * margin;
+    const panels::FooterStyle style =
+        panels::footerStyle(static_cast<int>(m_footerText.size()), twips::fromPixels(widthPixels));
+    QFont font = m_footer->font();
+    font.setPointSizeF(style.pointSize);
+    font.setBold(style.bold);
+    m_footer->setFont(font);
+    m_footer->setFrameStyle(m_footerAlternative ? (QFrame::Box | QFrame::Plain)
+                                                : (QFrame::Panel | QFrame::Raised));
+    m_footer->setText(QLatin1Char(' ') + m_footerText + QLatin1Char(' '));
+    const int footerHeight = twips::toPixels(style.heightTwips);
+    m_footer->setGeometry(margin, height() - footerHeight - margin, widthPixels, footerHeight);
 }
 
 void MainForm::hideFooter()
@@ -416,8 +422,14 @@ void MainForm::changeEvent(QEvent* event)
 void MainForm::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (!m_footer->isVisible())
+    if (event->size() == event->oldSize())
+        return;
+    if (m_footer->isVisible())
+        layoutFooterMessage();
+    else
         placeFooter();
+    m_tiempo->move(width() - twips::toPixels(1600), m_tiempo->y());
+    Q_EMIT formResized();
 }
 
 void MainForm::mousePressEvent(QMouseEvent* event)

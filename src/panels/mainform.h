@@ -85,6 +85,11 @@ public:
     // nothing.
     std::function<void()> onClose;
 
+Q_SIGNALS:
+    // The form's size changed (a person resized, maximised or restored the window): every screen shown on
+    // it lays itself out again from widthTwips() and heightTwips().
+    void formResized();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -103,6 +108,7 @@ private:
     void buildLists();
     void buildTimers();
     void placeFooter();
+    void layoutFooterMessage();
     void mirrorSelection();
     bool listKey(QListWidget* list, int key);
     void scrollPicture(int value);
@@ -126,6 +132,8 @@ private:
     QPoint m_dragOrigin;
     bool m_dragging = false;
     QPoint m_pointed;
+    QString m_footerText;
+    bool m_footerAlternative = false;
     std::unique_ptr<QList<PrintedText>> m_printed;
 };
 
