@@ -414,7 +414,8 @@ void MainForm::closeEvent(QCloseEvent* event)
 void MainForm::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange)
+    // The form shown gives its state to the hidden menu form, never the other way round.
+    if (event->type() != QEvent::WindowStateChange || !isVisible())
         return;
     QWidget* menu = menuFormWidget(m_session);
     if (menu && menu->windowState() != windowState())

@@ -435,7 +435,9 @@ void MenuForm::closeEvent(QCloseEvent* event)
 
 void MenuForm::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::WindowStateChange && m_session.k &&
+    // The form shown gives its state to the hidden one; a hidden form's changes go nowhere, so the two never
+    // answer each other.
+    if (event->type() == QEvent::WindowStateChange && isVisible() && m_session.k &&
         m_session.k->windowState() != windowState())
         m_session.k->setWindowState(windowState());
     QWidget::changeEvent(event);

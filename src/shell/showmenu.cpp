@@ -30,7 +30,7 @@ void backToMainForm(Session& session)
     if (session.k && session.Mn && session.Mn->isVisible())
         mirrorWindow(*session.Mn, *session.k);
     if (session.k)
-        session.k->show();
+        showWindow(*session.k);
     if (session.Mn)
         session.Mn->hide();
 }
@@ -80,7 +80,7 @@ void present(Session& session, const QString& code)
     MenuForm& form = menuForm(session);
     if (session.k && session.k->isVisible())
         mirrorWindow(*session.k, form);
-    form.show();
+    showWindow(form);
     if (session.k)
         session.k->hide();
 

@@ -60,5 +60,7 @@ void restoreWindow(Session& session);
 void saveWindow(Session& session);
 // The other form takes the place and state of the one that was shown.
 void mirrorWindow(const QWidget& from, QWidget& to);
+// Shows a window in the state it carries (normal, maximised or full screen).
+void showWindow(QWidget& window);
 
 } // namespace quelmar::shell

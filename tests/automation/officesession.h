@@ -46,7 +46,11 @@ protected:
     void startProgram(QProcess& program, const QStringList& arguments,
                       const QProcessEnvironment& environment = withoutDisplay()) const
     {
-        program.setProcessEnvironment(environment);
+        // The program keeps its window's size in the user's settings: each test has its own.
+        QProcessEnvironment own = environment;
+        if (!own.contains(QStringLiteral("XDG_CONFIG_HOME")))
+            own.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder.filePath(QStringLiteral("config")));
+        program.setProcessEnvironment(own);
         program.setWorkingDirectory(m_folder.path());
         if (m_launcher.isEmpty())
             program.start(QStringLiteral(QUELMAR_PROGRAM), arguments);

@@ -13,7 +13,7 @@ QString render(const ScriptAction& action)
 {
     static const char* const names[] = {"menu",   "press", "answer", "choose", "set",      "pick",
                                         "record", "row",   "cell",   "key",    "dblclick", "click",
-                                        "expect", "dump",  "pause",  "await",  "window"};
+                                        "expect", "dump",  "pause",  "await",  "window",   "layout"};
     QString text = QString::fromLatin1(names[static_cast<int>(action.verb)]);
     for (const QString& argument : action.arguments)
         text += QLatin1Char('|') + argument;
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{"  dump  ", "dump", false}, GoodLine{"window 1366x768", "window|1366|768", false},
         GoodLine{"window 1920×1080", "window|1920|1080", false},
         GoodLine{"window Maximized", "window|maximized", false},
-        GoodLine{"window normal", "window|normal", false}));
+        GoodLine{"window normal", "window|normal", false}, GoodLine{"layout", "layout", false}));
 
 struct BadLine
 {
@@ -108,6 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{"dump all", "línea 1:"}, BadLine{"window", "línea 1:"},
                     BadLine{"window 1366", "línea 1:"}, BadLine{"window 0x768", "línea 1:"},
                     BadLine{"window 1366x768 normal", "línea 1:"}, BadLine{"window minimized", "línea 1:"},
+                    BadLine{"layout menu", "línea 1:"},
                     BadLine{"# heading\n\nmenu 1\r\n\r\npress\r\n", "línea 5:"}));
 
 TEST(Script, skipsCommentsAndBlankLinesAndKeepsLineNumbers)

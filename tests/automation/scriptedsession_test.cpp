@@ -69,7 +69,8 @@ TEST_F(ScriptedSession, anAccessKeyOfTooLowALevelIsRefusedAndTheRightOneGranted)
                        "answer 7\nmenu 98\n"),
         &transcript);
     EXPECT_EQ(status, 0) << transcript.join(QLatin1Char('\n')).toStdString() << m_errors.toStdString();
-    EXPECT_EQ(query(QStringLiteral("SELECT Contenido FROM Parametros WHERE Clase = 'DV'")), QStringLiteral("7"));
+    EXPECT_EQ(query(QStringLiteral("SELECT Contenido FROM Parametros WHERE Clase = 'DV'")),
+              QStringLiteral("7"));
 }
 
 TEST_F(ScriptedSession, threeWrongAccessKeysAreNotAuthorised)

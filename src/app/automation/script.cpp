@@ -33,6 +33,7 @@ constexpr VerbInfo verbs[] = {
     {QLatin1String("pause"), Verb::Pause, QLatin1String("pause MS")},
     {QLatin1String("await"), Verb::Await, QLatin1String("await FILE")},
     {QLatin1String("window"), Verb::Window, QLatin1String("window WIDTHxHEIGHT|maximized|normal")},
+    {QLatin1String("layout"), Verb::Layout, QLatin1String("layout")},
 };
 
 // Reads the words of an action's arguments: a word ends at a blank; a word that begins with a double quote
@@ -225,6 +226,7 @@ bool readArguments(Verb verb, Arguments& in, ScriptAction& action)
         return true;
     }
     case Verb::Dump:
+    case Verb::Layout:
         return in.atEnd();
     }
     return false;

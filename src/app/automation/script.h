@@ -28,6 +28,7 @@ enum class Verb
     Pause,    // pause MS
     Await,    // await FILE
     Window,   // window WIDTHxHEIGHT|maximized|normal
+    Layout,   // layout
 };
 
 // One action of a script. The arguments are already checked and normalised:

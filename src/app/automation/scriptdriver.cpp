@@ -163,6 +163,9 @@ bool ScriptDriver::apply(const ScriptAction& action, const WaitContext& context)
         return screenResult(action, awaitFile(m_session, a.value(0)));
     case Verb::Window:
         return screenResult(action, resizeWindow(m_session, a));
+    case Verb::Layout:
+        transcribeLayout(m_session);
+        return true;
     case Verb::Dump: {
         const QStringList lines = screen::dump();
         for (const QString& line : lines)

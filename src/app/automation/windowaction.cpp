@@ -7,6 +7,8 @@
 
 #include <QDeadlineTimer>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 
@@ -40,6 +42,17 @@ QString stateText(const QWidget& window)
     if (window.windowState() & Qt::WindowMaximized)
         return QStringLiteral("maximizada");
     return QStringLiteral("normal");
+}
+
+// The room a line edit gives its text: its width less its frame and the margins Qt keeps inside it.
+bool isCut(const QLineEdit& edit)
+{
+    constexpr int InnerMargins = 2 * 2;
+    const QMargins margins = edit.textMargins();
+    const int room = edit.contentsRect().width() - margins.left() - margins.right() -
+                     2 * edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &edit) -
+                     InnerMargins;
+    return edit.fontMetrics().horizontalAdvance(edit.text()) > room;
 }
 
 } // namespace
@@ -103,8 +116,13 @@ void transcribeLayout(Session& session)
         QStringList parts{QStringLiteral("area ") + rect(panel->geometry()) + in};
         for (const QWidget* control : panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
             const QVariant name = control->property("fieldName");
-            if (name.isValid() && control->isVisible())
-                parts.append(name.toString() + QLatin1Char(' ') + rect(control->geometry()));
+            if (!name.isValid() || !control->isVisible())
+                continue;
+            QString part = name.toString() + QLatin1Char(' ') + rect(control->geometry());
+            // A value wider than its field is cut for whoever looks at it.
+            if (const auto* edit = qobject_cast<const QLineEdit*>(control); edit && isCut(*edit))
+                part += QStringLiteral(" (cortado)");
+            parts.append(part);
         }
         session.transcript.write(QStringLiteral("panel"), parts.join(QStringLiteral(" | ")));
     }
