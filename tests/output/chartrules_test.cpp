@@ -70,17 +70,103 @@ TEST(ChartRules, labelsOfSeriesAndRows)
     };
     const Case cases[] = {
         {{QStringLiteral("Centro")}, QStringLiteral("Centro ")},
-        {{QStringLiteral("Jardines del Valle")}, QStringLiteral("Jardines del Va")},
+        // Whole: the axis shortens what it has no room for.
+        {{QStringLiteral("Jardines del Valle")}, QStringLiteral("Jardines del Valle ")},
         {{1234.5}, QStringLiteral("1,234.500")},
         {{QDate(2025, 12, 6)}, QStringLiteral("06-Dic-2025 ")},
         {{qlonglong(1234567)}, QStringLiteral("1,234,567")},
-        {{QString(30, QLatin1Char('A')), QString(30, QLatin1Char('B'))}, QString(15, QLatin1Char('A'))},
+        // Two texts share 39 characters: each is cut to 25, 20, then 15.
+        {{QString(30, QLatin1Char('A')), QString(30, QLatin1Char('B'))},
+         QString(15, QLatin1Char('A')) + QStringLiteral(" · ") + QString(15, QLatin1Char('B')) + u' '},
+        {{QStringLiteral("Centro"), qlonglong(12)}, QStringLiteral("Centro · 12")},
         {{}, QString()},
     };
     for (const Case& c : cases)
         EXPECT_EQ(rowLabel(c.values), c.label);
     EXPECT_EQ(groupedNumber(-12500), QStringLiteral("-12,500"));
     EXPECT_EQ(groupedNumber(0.25), QStringLiteral("0.250"));
+}
+
+TEST(ChartRules, theTitleIsTheStatisticsTitleWithoutTheGridsCount)
+{
+    struct Case
+    {
+        QString caption;
+        QString title;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Estadisticas de Pagos 01-Ene-2026 a 11-Dic-2026  {14}"),
+         QStringLiteral("Estadisticas de Pagos 01-Ene-2026 a 11-Dic-2026")},
+        {QStringLiteral("Pagos {1}"), QStringLiteral("Pagos")},
+        {QStringLiteral("Pagos"), QStringLiteral("Pagos")},
+        // Braces that are not a count at the end stay.
+        {QStringLiteral("Gastos {P}"), QStringLiteral("Gastos {P}")},
+        {QStringLiteral("{3} colonias"), QStringLiteral("{3} colonias")},
+        {QStringLiteral("  {14}"), QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(titleWithoutCount(c.caption), c.title) << c.caption.toStdString();
+    EXPECT_EQ(chartTitle(titleWithoutCount(QStringLiteral("Pagos por día  {14}")), QString()),
+              QStringLiteral("PAGOS POR DÍA"));
+}
+
+// Every character 10 pixels wide.
+int tenPixels(const QString& text)
+{
+    return static_cast<int>(text.size()) * 10;
+}
+
+TEST(ChartRules, axisLabelsAreShortenedOnlyWhenTheyDoNotFit)
+{
+    const QString garden = QStringLiteral("Jardines del Valle ");
+    const QString centre = QStringLiteral("Centro ");
+    struct Case
+    {
+        const char* what;
+        QStringList labels;
+        AxisRoom room;
+        QStringList shown;
+        int angle;
+        bool shortened;
+    };
+    const QStringList twelve(12, garden);
+    const QStringList fifty(50, QStringLiteral("01-Ene-2026"));
+    const Case cases[] = {
+        // Level labels: each row has length / rows less 6 pixels of padding.
+        {"level, room for all", {garden, centre}, {400, 100}, {garden, centre}, 0, false},
+        {"level, exactly room", {garden, centre}, {2 * 196, 100}, {garden, centre}, 0, false},
+        {"level, a blank too many",
+         {garden, centre},
+         {2 * 188, 100},
+         {QStringLiteral("Jardines del Valle"), centre},
+         0,
+         false},
+        {"level, too narrow",
+         {garden, centre},
+         {2 * 106, 100},
+         {QStringLiteral("Jardines…"), centre},
+         0,
+         true},
+        {"level, no room keeps four characters",
+         {garden, centre},
+         {20, 100},
+         {QStringLiteral("Jard…"), QStringLiteral("Cent…")},
+         0,
+         true},
+        // Slanted labels reach down along 60 degrees: depth 100 gives 115 - 6 = 109 pixels.
+        {"slanted, too long", twelve, {2000, 100}, QStringList(12, QStringLiteral("Jardines…")), -60, true},
+        {"slanted, room below", twelve, {2000, 200}, twelve, -60, false},
+        // Upright labels have the depth less the padding.
+        {"upright, room", fifty, {500, 116}, fifty, -90, false},
+        {"upright, short", fifty, {500, 100}, QStringList(50, QStringLiteral("01-Ene-2…")), -90, true},
+        {"no rows", {}, {400, 100}, {}, 0, false},
+    };
+    for (const Case& c : cases) {
+        const AxisLabels shown = axisLabels(c.labels, c.room, tenPixels);
+        EXPECT_EQ(shown.labels, c.shown) << c.what;
+        EXPECT_EQ(shown.angle, c.angle) << c.what;
+        EXPECT_EQ(shown.shortened, c.shortened) << c.what;
+    }
 }
 
 TEST(ChartRules, theStylesAndTheirTypeCodes)
