@@ -142,21 +142,35 @@ QString rowLabel(const QVariantList& values)
 }
 
 AxisLabels axisLabels(const QStringList& labels, AxisRoom room,
-                      const std::function<int(const QString&)>& width)
+                      const std::function<int(const QString&)>& width, int lineHeight)
 {
-    AxisLabels shown;
-    const qsizetype rows = labels.size();
-    shown.angle = rows > 40 ? -90 : rows > 8 ? -60 : 0;
-    // A level label shares the axis with its neighbours; a slanted one reaches down along its slant.
+    // The room left between two labels, and the sine and cosine of the slant.
     constexpr int Padding = 6;
-    constexpr double Slant = 0.8660254037844386; // sin 60°
-    int fits = 0;
-    if (shown.angle == 0)
-        fits = rows > 0 ? static_cast<int>(room.length / rows) - Padding : 0;
-    else if (shown.angle == -60)
-        fits = static_cast<int>(room.depth / Slant) - Padding;
-    else
-        fits = room.depth - Padding;
+    constexpr double Sine = 0.8660254037844386;
+    constexpr double Cosine = 0.5;
+    AxisLabels shown;
+    if (labels.isEmpty())
+        return shown;
+    const int share = static_cast<int>(room.length / labels.size()) - Padding;
+    bool level = true;
+    bool slanted = true;
+    for (const QString& label : labels) {
+        // A slanted label is centred on its row: it must not reach into its neighbours' rows.
+        const int length = width(label.trimmed());
+        level = level && length <= share;
+        slanted = slanted && length * Cosine + lineHeight * Sine <= share &&
+                  length * Sine + lineHeight * Cosine <= room.depth - Padding;
+    }
+    if (level || slanted) {
+        shown.angle = level ? 0 : SlantedAngle;
+        const int fits =
+            level ? share : static_cast<int>((room.depth - Padding - lineHeight * Cosine) / Sine);
+        for (const QString& label : labels)
+            shown.labels.append(width(label) <= fits ? label : label.trimmed());
+        return shown;
+    }
+    shown.angle = UprightAngle;
+    const int fits = room.depth - Padding;
     for (const QString& label : labels) {
         if (width(label) <= fits) {
             shown.labels.append(label);

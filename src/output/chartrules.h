@@ -41,10 +41,12 @@ QString seriesLabel(const QString& caption);
 QString rowLabel(const QVariantList& values);
 
 // The row labels as the category axis shows them, and how they stand.
+inline constexpr int SlantedAngle = -60;
+inline constexpr int UprightAngle = -90;
 struct AxisLabels
 {
     QStringList labels;
-    int angle = 0; // degrees: 0 level, -60 slanted, -90 upright
+    int angle = 0; // degrees: 0 level, SlantedAngle, UprightAngle
     bool shortened = false;
 };
 // The room of the axis: its length along the chart and the depth its labels may take below it (pixels).
@@ -53,12 +55,13 @@ struct AxisRoom
     int length = 0;
     int depth = 0;
 };
-// The labels of `labels.size()` rows on an axis of that room, width measuring a label in the axis' font:
-// level up to 8 rows, slanted up to 40, upright beyond. A level label has its row's share of the length; a
-// slanted or upright one the depth along its slant. When every label fits they are shown whole; else each
-// one too wide is cut to what fits, ending in "…" (at least MinimumLabel characters are kept).
+// The labels of the rows on an axis of that room, width measuring a label and lineHeight a line in the axis'
+// font. Each row has its share of the length; the labels stand level when every one fits its share, slanted
+// when every one fits slanted (across its share and within the depth), else upright within the depth. Only
+// then, where an upright label is longer than the depth, is it cut to what fits, ending in "…" (at least
+// MinimumLabel characters are kept); a label that fits only without its trailing blank loses the blank.
 AxisLabels axisLabels(const QStringList& labels, AxisRoom room,
-                      const std::function<int(const QString&)>& width);
+                      const std::function<int(const QString&)>& width, int lineHeight);
 inline constexpr int MinimumLabel = 4;
 // "1,234" / "1,234.500".
 QString groupedNumber(double value);

@@ -86,16 +86,16 @@ double maximumOf(const ChartData& data, double& minimum)
 
 void addAxes(QChart& chart, const ChartData& data, const QList<QAbstractSeries*>& series)
 {
-    // The labels and their slant are those the chart has room for, given when it is laid out.
+    // The labels and their slant are those the chart has room for, given when it is laid out: the axis does
+    // not cut them again (it would cut slanted labels to the width of their row).
     auto* categories = new QBarCategoryAxis(&chart);
     categories->append(chart::distinctLabels(data.rowLabels));
-    const qsizetype rows = data.rowLabels.size();
-    if (rows > 40) {
-        // Upright labels a row apart: small, and whole (the axis would otherwise cut them to nothing).
+    categories->setTruncateLabels(false);
+    if (data.rowLabels.size() > 40) {
+        // Upright labels a row apart: small.
         QFont small = categories->labelsFont();
         small.setPointSize(8);
         categories->setLabelsFont(small);
-        categories->setTruncateLabels(false);
     }
     auto* values = new QValueAxis(&chart);
     double minimum = 0;
@@ -412,9 +412,9 @@ private:
             return m_data.rowLabels;
         // The labels may take a quarter of the chart's height below the axis.
         const QFontMetrics metrics(rows->labelsFont());
-        const chart::AxisLabels labels =
-            chart::axisLabels(m_data.rowLabels, {width - chart::ChartFurniture, height / 4},
-                              [&metrics](const QString& text) { return metrics.horizontalAdvance(text); });
+        const chart::AxisLabels labels = chart::axisLabels(
+            m_data.rowLabels, {width - chart::ChartFurniture, height / 4},
+            [&metrics](const QString& text) { return metrics.horizontalAdvance(text); }, metrics.height());
         rows->setLabelsAngle(labels.angle);
         rows->setCategories(chart::distinctLabels(labels.labels));
         return labels.labels;

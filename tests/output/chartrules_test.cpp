@@ -116,10 +116,13 @@ int tenPixels(const QString& text)
     return static_cast<int>(text.size()) * 10;
 }
 
-TEST(ChartRules, axisLabelsAreShortenedOnlyWhenTheyDoNotFit)
+TEST(ChartRules, axisLabelsStandAsTheyFitAndAreShortenedOnlyWhenTheyDoNotFit)
 {
+    // Lines 10 pixels high; 6 pixels are left between labels.
     const QString garden = QStringLiteral("Jardines del Valle ");
     const QString centre = QStringLiteral("Centro ");
+    const QString trimmedGarden = QStringLiteral("Jardines del Valle");
+    const QStringList fifty(50, QStringLiteral("01-Ene-2026"));
     struct Case
     {
         const char* what;
@@ -129,44 +132,48 @@ TEST(ChartRules, axisLabelsAreShortenedOnlyWhenTheyDoNotFit)
         int angle;
         bool shortened;
     };
-    const QStringList twelve(12, garden);
-    const QStringList fifty(50, QStringLiteral("01-Ene-2026"));
     const Case cases[] = {
-        // Level labels: each row has length / rows less 6 pixels of padding.
+        // Level: each of the two rows has half the length.
         {"level, room for all", {garden, centre}, {400, 100}, {garden, centre}, 0, false},
         {"level, exactly room", {garden, centre}, {2 * 196, 100}, {garden, centre}, 0, false},
-        {"level, a blank too many",
+        {"level without the trailing blank",
          {garden, centre},
          {2 * 188, 100},
-         {QStringLiteral("Jardines del Valle"), centre},
+         {trimmedGarden, centre},
          0,
          false},
-        {"level, too narrow",
+        // Slanted: 180 / 2 + 8.66 across a share of 104, 155.9 + 5 down a depth of 194.
+        {"slanted", {garden, centre}, {2 * 110, 200}, {garden, centre}, SlantedAngle, false},
+        // Not deep enough for it slanted: upright, cut to 144 pixels.
+        {"upright, cut",
          {garden, centre},
-         {2 * 106, 100},
-         {QStringLiteral("Jardines…"), centre},
-         0,
+         {2 * 110, 150},
+         {QStringLiteral("Jardines del…"), centre},
+         UprightAngle,
          true},
-        {"level, no room keeps four characters",
+        {"upright, whole", fifty, {500, 116}, fifty, UprightAngle, false},
+        {"upright, short",
+         fifty,
+         {500, 100},
+         QStringList(50, QStringLiteral("01-Ene-2…")),
+         UprightAngle,
+         true},
+        {"no room keeps four characters",
          {garden, centre},
-         {20, 100},
+         {20, 20},
          {QStringLiteral("Jard…"), QStringLiteral("Cent…")},
-         0,
+         UprightAngle,
          true},
-        // Slanted labels reach down along 60 degrees: depth 100 gives 115 - 6 = 109 pixels.
-        {"slanted, too long", twelve, {2000, 100}, QStringList(12, QStringLiteral("Jardines…")), -60, true},
-        {"slanted, room below", twelve, {2000, 200}, twelve, -60, false},
-        // Upright labels have the depth less the padding.
-        {"upright, room", fifty, {500, 116}, fifty, -90, false},
-        {"upright, short", fifty, {500, 100}, QStringList(50, QStringLiteral("01-Ene-2…")), -90, true},
         {"no rows", {}, {400, 100}, {}, 0, false},
     };
     for (const Case& c : cases) {
-        const AxisLabels shown = axisLabels(c.labels, c.room, tenPixels);
-        EXPECT_EQ(shown.labels, c.shown) << c.what;
+        const AxisLabels shown = axisLabels(c.labels, c.room, tenPixels, 10);
+        EXPECT_EQ(shown.labels.join(u'|'), c.shown.join(u'|')) << c.what;
         EXPECT_EQ(shown.angle, c.angle) << c.what;
         EXPECT_EQ(shown.shortened, c.shortened) << c.what;
     }
+    // Wider, the same labels are whole again: the choice is made anew from the room.
+    EXPECT_FALSE(axisLabels(fifty, {50 * 126, 100}, tenPixels, 10).shortened);
 }
 
 TEST(ChartRules, theStylesAndTheirTypeCodes)
