@@ -79,6 +79,14 @@ SeriesRange seriesRange(const QString& options, const QList<int>& fieldTypes)
     return range;
 }
 
+QString titleWithoutCount(const QString& caption)
+{
+    static const QRegularExpression count(QStringLiteral("\\s*\\{\\d+\\}\\s*$"));
+    QString title = caption;
+    title.remove(count);
+    return title;
+}
+
 QString chartTitle(const QString& title, const QString& formCaption)
 {
     QString text = title.isEmpty() ? formCaption : title;
@@ -130,7 +138,60 @@ QString rowLabel(const QVariantList& values)
         width -= 5;
     }
     label.chop(2);
-    return label.left(15);
+    return label;
+}
+
+AxisLabels axisLabels(const QStringList& labels, AxisRoom room,
+                      const std::function<int(const QString&)>& width, int lineHeight)
+{
+    // The room left between two labels, and the sine and cosine of the slant.
+    constexpr int Padding = 6;
+    constexpr double Sine = 0.8660254037844386;
+    constexpr double Cosine = 0.5;
+    AxisLabels shown;
+    if (labels.isEmpty())
+        return shown;
+    const int share = static_cast<int>(room.length / labels.size()) - Padding;
+    bool level = true;
+    bool slanted = true;
+    for (const QString& label : labels) {
+        // A slanted label is centred on its row: it must not reach into its neighbours' rows.
+        const int length = width(label.trimmed());
+        level = level && length <= share;
+        slanted = slanted && length * Cosine + lineHeight * Sine <= share &&
+                  length * Sine + lineHeight * Cosine <= room.depth - Padding;
+    }
+    if (level || slanted) {
+        shown.angle = level ? 0 : SlantedAngle;
+        const int fits =
+            level ? share : static_cast<int>((room.depth - Padding - lineHeight * Cosine) / Sine);
+        for (const QString& label : labels)
+            shown.labels.append(width(label) <= fits ? label : label.trimmed());
+        return shown;
+    }
+    shown.angle = UprightAngle;
+    const int fits = room.depth - Padding;
+    for (const QString& label : labels) {
+        if (width(label) <= fits) {
+            shown.labels.append(label);
+            continue;
+        }
+        // The blank a text's label ends with is the first to go.
+        const QString trimmed = label.trimmed();
+        if (width(trimmed) <= fits || trimmed.size() <= MinimumLabel) {
+            shown.labels.append(trimmed);
+            continue;
+        }
+        qsizetype keep = trimmed.size();
+        QString cut;
+        do {
+            --keep;
+            cut = trimmed.left(keep).trimmed() + QChar(0x2026);
+        } while (keep > MinimumLabel && width(cut) > fits);
+        shown.labels.append(cut);
+        shown.shortened = true;
+    }
+    return shown;
 }
 
 QString styleList()
@@ -207,8 +268,7 @@ int chartWidth(int rows, int series, int type, int shownWidth)
     const bool bars = type <= 1 || type == 8 || type == 9;
     const int perRow = std::max(22, bars ? 5 * std::max(1, type <= 1 ? series : 1) + 6 : 22);
     // The value axis and the legend take the rest of the width shown.
-    constexpr int Furniture = 260;
-    return std::max(shownWidth, Furniture + rows * perRow);
+    return std::max(shownWidth, ChartFurniture + rows * perRow);
 }
 
 Scale scaleOfAnswer(const QString& letter)

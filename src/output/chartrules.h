@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 // The rules of a statistics chart as plain functions: which columns are series, the title, the labels of
 // series and rows, the chart styles and the value scale.
 namespace quelmar::output::chart {
@@ -23,6 +25,9 @@ SeriesRange seriesRange(const QString& options, const QList<int>& fieldTypes);
 // Boolean, Byte, Integer, Long, Currency, Single and Double are numeric; dates and texts are not.
 bool isNumericType(int jetType);
 
+// The statistics' title in a grid's caption: the caption without the record count the grid shows after it
+// ("Pagos por día  {14}" gives "Pagos por día").
+QString titleWithoutCount(const QString& caption);
 // The chart's title: over 70 characters it is broken at the first blank from (length / 2 - 3); upper-cased;
 // the form's caption when the title is empty.
 QString chartTitle(const QString& title, const QString& formCaption);
@@ -31,9 +36,33 @@ QString chartTitle(const QString& title, const QString& formCaption);
 QString seriesLabel(const QString& caption);
 // The label of a row from the values of the fields before the series: numbers grouped by thousands (three
 // decimals when they have a fraction) followed by two blanks, texts (dates as dd-mmm-yyyy) cut to a width
-// (25, then 5 fewer while the label reaches 39 characters) followed by " · "; the last two characters dropped
-// and cut to 15.
+// (25, then 5 fewer while the label reaches 39 characters) followed by " · "; the last two characters
+// dropped. The axis shortens it only where it has no room for it (axisLabels).
 QString rowLabel(const QVariantList& values);
+
+// The row labels as the category axis shows them, and how they stand.
+inline constexpr int SlantedAngle = -60;
+inline constexpr int UprightAngle = -90;
+struct AxisLabels
+{
+    QStringList labels;
+    int angle = 0; // degrees: 0 level, SlantedAngle, UprightAngle
+    bool shortened = false;
+};
+// The room of the axis: its length along the chart and the depth its labels may take below it (pixels).
+struct AxisRoom
+{
+    int length = 0;
+    int depth = 0;
+};
+// The labels of the rows on an axis of that room, width measuring a label and lineHeight a line in the axis'
+// font. Each row has its share of the length; the labels stand level when every one fits its share, slanted
+// when every one fits slanted (across its share and within the depth), else upright within the depth. Only
+// then, where an upright label is longer than the depth, is it cut to what fits, ending in "…" (at least
+// MinimumLabel characters are kept); a label that fits only without its trailing blank loses the blank.
+AxisLabels axisLabels(const QStringList& labels, AxisRoom room,
+                      const std::function<int(const QString&)>& width, int lineHeight);
+inline constexpr int MinimumLabel = 4;
 // "1,234" / "1,234.500".
 QString groupedNumber(double value);
 
@@ -60,6 +89,8 @@ QStringList distinctLabels(const QStringList& labels);
 // row has room there for its bars and its label, else as wide as that room needs (the chart then scrolls).
 // A pie takes the width shown.
 int chartWidth(int rows, int series, int type, int shownWidth);
+// The width the value axis and the legend take beside the rows.
+inline constexpr int ChartFurniture = 260;
 
 // The value scale chosen by its access letter ("l" milésimas, "U" unidades, "i" miles, "M" millones):
 // the divisor and what the title gains. An unknown letter keeps units.

@@ -20,6 +20,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGraphicsDropShadowEffect>
 #include <QLinearGradient>
 #include <QPalette>
@@ -85,16 +86,16 @@ double maximumOf(const ChartData& data, double& minimum)
 
 void addAxes(QChart& chart, const ChartData& data, const QList<QAbstractSeries*>& series)
 {
+    // The labels and their slant are those the chart has room for, given when it is laid out: the axis does
+    // not cut them again (it would cut slanted labels to the width of their row).
     auto* categories = new QBarCategoryAxis(&chart);
     categories->append(chart::distinctLabels(data.rowLabels));
-    const qsizetype rows = data.rowLabels.size();
-    categories->setLabelsAngle(rows > 40 ? -90 : rows > 8 ? -60 : 0);
-    if (rows > 40) {
-        // Upright labels a row apart: small, and whole (the axis would otherwise cut them to nothing).
+    categories->setTruncateLabels(false);
+    if (data.rowLabels.size() > 40) {
+        // Upright labels a row apart: small.
         QFont small = categories->labelsFont();
         small.setPointSize(8);
         categories->setLabelsFont(small);
-        categories->setTruncateLabels(false);
     }
     auto* values = new QValueAxis(&chart);
     double minimum = 0;
@@ -356,32 +357,25 @@ public:
         }
     }
 
-    // The chart in the place it takes on the form; a chart of more rows than the width shows holds each row
-    // at a readable width and scrolls sideways.
+    // The chart in the place it takes on the form, laid out again whenever the form's size changes.
     void show(const ChartData& data)
     {
         delete m_area;
+        m_data = data;
         m_area = new QScrollArea(m_session.k);
         m_area->setObjectName(QStringLiteral("GraficaArea"));
         m_area->setFrameShape(QFrame::NoFrame);
         m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        if (MainForm* form = m_session.k) {
-            m_area->setGeometry(twips::toPixels(1), twips::toPixels(1),
-                                twips::toPixels(form->widthTwips() - 200),
-                                twips::toPixels(form->heightTwips() - 1650));
-        } else {
-            m_area->resize(900, 560);
-        }
         m_view = buildChart(data, m_area);
-        const int shown = m_area->width();
-        const int width = chart::chartWidth(static_cast<int>(data.rowLabels.size()),
-                                            static_cast<int>(data.values.size()), data.type, shown);
-        const int height =
-            m_area->height() - (width > shown ? m_area->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0);
-        m_view->resize(width, height);
         m_area->setWidget(m_view);
+        // The area's children go with it: a chart replaced or left no longer follows the form.
+        if (MainForm* form = m_session.k)
+            QObject::connect(form, &MainForm::formResized, m_area, [this] { layOut(); });
+        const QStringList shown = layOut();
         m_area->show();
-        m_session.transcript.write(QStringLiteral("chart"), chartTranscript(data));
+        ChartData written = data;
+        written.rowLabels = shown;
+        m_session.transcript.write(QStringLiteral("chart"), chartTranscript(written));
     }
 
     // The whole chart, the rows scrolled out of sight too.
@@ -393,7 +387,41 @@ public:
     }
 
 private:
+    // Sizes the chart from the form and gives the row axis the labels it has room for, which it returns; a
+    // chart of more rows than the width shows holds each row at a readable width and scrolls sideways.
+    QStringList layOut()
+    {
+        if (MainForm* form = m_session.k) {
+            m_area->setGeometry(twips::toPixels(1), twips::toPixels(1),
+                                std::max(1, twips::toPixels(form->widthTwips() - 200)),
+                                std::max(1, twips::toPixels(form->heightTwips() - 1650)));
+        } else {
+            m_area->resize(900, 560);
+        }
+        const int shown = m_area->width();
+        const int width = chart::chartWidth(static_cast<int>(m_data.rowLabels.size()),
+                                            static_cast<int>(m_data.values.size()), m_data.type, shown);
+        const int height =
+            m_area->height() - (width > shown ? m_area->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0);
+        m_view->resize(width, height);
+        auto* view = qobject_cast<QChartView*>(m_view);
+        const QList<QAbstractAxis*> axes =
+            view ? view->chart()->axes(Qt::Horizontal) : QList<QAbstractAxis*>();
+        auto* rows = axes.isEmpty() ? nullptr : qobject_cast<QBarCategoryAxis*>(axes.first());
+        if (!rows)
+            return m_data.rowLabels;
+        // The labels may take a quarter of the chart's height below the axis.
+        const QFontMetrics metrics(rows->labelsFont());
+        const chart::AxisLabels labels = chart::axisLabels(
+            m_data.rowLabels, {width - chart::ChartFurniture, height / 4},
+            [&metrics](const QString& text) { return metrics.horizontalAdvance(text); }, metrics.height());
+        rows->setLabelsAngle(labels.angle);
+        rows->setCategories(chart::distinctLabels(labels.labels));
+        return labels.labels;
+    }
+
     Session& m_session;
+    ChartData m_data;
     QScrollArea* m_area = nullptr;
     QWidget* m_view = nullptr;
     QPalette m_palette;
@@ -491,7 +519,8 @@ void GrafEst(Session& session, const QString& mode, QString& title, QString pivo
         }
         ChartData data;
         double divisor = 1;
-        QString shownTitle = title;
+        // The grid's caption ends in its count of rows, which the chart does not show.
+        QString shownTitle = chart::titleWithoutCount(title);
         if (!pivotName.isEmpty())
             shownTitle += QStringLiteral(" por ") + pivotName;
         const QString formCaption = session.k ? session.k->windowTitle() : QString();

@@ -18,14 +18,6 @@ constexpr double TwipsPerInch = 1440.0;
 // The margins the printer keeps free around the printable area, in millimetres.
 constexpr double MarginMillimetres = 8.0;
 
-QPageLayout pageLayout(bool landscape)
-{
-    return QPageLayout(QPageSize(QPageSize::Letter),
-                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(MarginMillimetres, MarginMillimetres, MarginMillimetres, MarginMillimetres),
-                       QPageLayout::Millimeter);
-}
-
 int twipsOf(double inches)
 {
     return static_cast<int>(std::lround(inches * TwipsPerInch));
@@ -33,13 +25,26 @@ int twipsOf(double inches)
 
 } // namespace
 
+QPageLayout PrintJob::paper(bool landscape)
+{
+    return QPageLayout(QPageSize(QPageSize::Letter),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(MarginMillimetres, MarginMillimetres, MarginMillimetres, MarginMillimetres),
+                       QPageLayout::Millimeter);
+}
+
+QPageLayout PrintJob::firstPageLayout() const
+{
+    return paper(!m_kept.isEmpty() && m_kept.first().landscape);
+}
+
 PrintJob::PrintJob(QString pdfPath, bool keepPages)
     : m_path(std::move(pdfPath)), m_keepPages(keepPages),
       m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     m_printer->setOutputFormat(QPrinter::PdfFormat);
     m_printer->setOutputFileName(m_path);
-    m_printer->setPageLayout(pageLayout(false));
+    m_printer->setPageLayout(paper(false));
     m_printer->setCreator(QStringLiteral("Quelmar"));
 }
 
@@ -52,7 +57,7 @@ PrintJob::~PrintJob()
 void PrintJob::setLandscape(bool landscape)
 {
     m_landscape = landscape;
-    m_printer->setPageLayout(pageLayout(landscape));
+    m_printer->setPageLayout(paper(landscape));
 }
 
 int PrintJob::pageWidth() const
@@ -62,17 +67,17 @@ int PrintJob::pageWidth() const
 
 int PrintJob::pageHeight() const
 {
-    return twipsOf(pageLayout(m_landscape).paintRect(QPageLayout::Inch).height());
+    return twipsOf(paper(m_landscape).paintRect(QPageLayout::Inch).height());
 }
 
 int PrintJob::portraitWidth() const
 {
-    return twipsOf(pageLayout(false).paintRect(QPageLayout::Inch).width());
+    return twipsOf(paper(false).paintRect(QPageLayout::Inch).width());
 }
 
 int PrintJob::landscapeWidth() const
 {
-    return twipsOf(pageLayout(true).paintRect(QPageLayout::Inch).width());
+    return twipsOf(paper(true).paintRect(QPageLayout::Inch).width());
 }
 
 void PrintJob::setFont(const QFont& font)

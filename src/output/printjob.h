@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QImage>
 #include <QList>
+#include <QPageLayout>
 #include <QString>
 
 #include <memory>
@@ -62,6 +63,11 @@ public:
 
     // Draws the kept pages again on another device (the preview's printer), fitted to its pages.
     void replay(QPrinter& printer) const;
+    // The paper of the first kept page (portrait when none is kept), as the preview's printer takes it.
+    QPageLayout firstPageLayout() const;
+
+    // The paper every job is printed on, with its margins.
+    static QPageLayout paper(bool landscape);
 
 private:
     struct Text

@@ -154,6 +154,32 @@ QString pageText(const QString& today, int page)
     return QStringLiteral("   Fecha: ") + today + QStringLiteral("   Pag: ") + QString::number(page);
 }
 
+QString workNotice(const QString& caption, const QString& work)
+{
+    qsizetype end = caption.size();
+    while (end > 0 && caption.at(end - 1).isSpace())
+        --end;
+    const QString trimmedWork = work.trimmed();
+    return end == 0 ? trimmedWork : caption.left(end) + u' ' + trimmedWork;
+}
+
+QRect previewGeometry(const QRect& available, const QSizeF& pageInches)
+{
+    // The preview's toolbar above the pages, and its margins with the scroll bar beside them.
+    constexpr int Toolbar = 48;
+    constexpr int Margins = 56;
+    // The window's frame, which the free area has to hold besides.
+    constexpr int Frame = 16;
+    const int height =
+        std::max(1, std::min(available.height() - Frame, roundHalfUp(available.height() * 0.8)));
+    const double aspect = pageInches.height() > 0 ? pageInches.width() / pageInches.height() : 1.0;
+    const int wholePage = roundHalfUp(std::max(0, height - Toolbar) * aspect) + Margins;
+    const int readable = roundHalfUp(pageInches.width() * ReadableDotsPerInch) + Margins;
+    const int width = std::max(1, std::min(available.width() - Frame, std::max(wholePage, readable)));
+    return {available.x() + (available.width() - width) / 2,
+            available.y() + (available.height() - height) / 2, width, height};
+}
+
 QString headingCaption(const QString& caption)
 {
     static const QRegularExpression count(QStringLiteral("\\{(\\d+)\\}"));

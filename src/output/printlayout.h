@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QList>
+#include <QRect>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -100,6 +102,9 @@ QString pageText(const QString& today, int page);
 // The grid's caption as the page heading prints it: the count the grid shows in braces ("{25}") written
 // out ("(25 registros)").
 QString headingCaption(const QString& caption);
+// The notice shown while a table is worked on: its caption, one blank and what is done ("Imprimiendo",
+// "Exportando"), whatever blanks the caption ends with; the work alone for a table without a caption.
+QString workNotice(const QString& caption, const QString& work);
 // The logo's width for a height of three lines, keeping the picture's proportions.
 int logoWidth(int pictureWidth, int pictureHeight, int lineHeight);
 
@@ -133,6 +138,12 @@ QList<PlacedText> placePanelFields(const QList<PanelField>& fields, int panelPos
                                    const std::function<int(const QString&)>& width);
 // The rule under a panel: "_" repeated panel width / 98.66 times.
 QString panelRule(int panelWidth);
+
+// The print preview on a screen whose free area is `available` (pixels), for pages of pageInches: centred,
+// 80 % of the free height; as wide as a whole page at that height, and at least as wide as the page at a
+// readable scale (ReadableDotsPerInch), with the preview's toolbar and margins; never beyond the free area.
+inline constexpr int ReadableDotsPerInch = 96;
+QRect previewGeometry(const QRect& available, const QSizeF& pageInches);
 
 // The export's heading line: each caption followed by a TAB, line breaks inside a caption written "=".
 QString exportHeading(const QStringList& captions);

@@ -22,6 +22,7 @@
 #include "session/session.h"
 #include "session/twips.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -33,8 +34,10 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QSet>
 #include <QTextEdit>
 
@@ -319,6 +322,33 @@ bool interactive(const Session& session)
     return !session.transcript.isOn() && session.wait.standIn() == nullptr;
 }
 
+namespace {
+
+// The preview opens on the screen of the form, sized to it for pages of pageInches.
+void placePreview(QPrintPreviewDialog& preview, const QWidget* form, const QSizeF& pageInches)
+{
+    const QScreen* screen = form ? form->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    preview.setGeometry(layout::previewGeometry(screen->availableGeometry(), pageInches));
+}
+
+// The pages shown as wide as the preview, which keeps that zoom while it is resized: the dialog's own "fit
+// width" action, so that its toolbar shows the choice.
+void fitPreviewWidth(QPrintPreviewDialog& preview)
+{
+    for (QAction* action : preview.findChildren<QAction*>()) {
+        if (action->objectName() == QLatin1String("fitWidthAction")) {
+            action->trigger();
+            return;
+        }
+    }
+    if (auto* pages = preview.findChild<QPrintPreviewWidget*>())
+        pages->fitToWidth();
+}
+
+} // namespace
+
 bool deliverJob(Session& session, PrintJob& job)
 {
     if (!job.finish())
@@ -330,13 +360,16 @@ bool deliverJob(Session& session, PrintJob& job)
         return true;
     // The preview, from which the user sends the pages to a printer (the PDF is already written).
     QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(job.firstPageLayout());
     auto preview = std::make_unique<QPrintPreviewDialog>(&printer, session.k);
     preview->setWindowTitle(QStringLiteral("Vista previa: ") + QDir::toNativeSeparators(job.path()));
     QObject::connect(preview.get(), &QPrintPreviewDialog::paintRequested,
                      [&job](QPrinter* target) { job.replay(*target); });
     bool finished = false;
     QObject::connect(preview.get(), &QDialog::finished, [&finished] { finished = true; });
+    placePreview(*preview, session.k, printer.pageLayout().fullRect(QPageLayout::Inch).size());
     preview->open();
+    fitPreviewWidth(*preview);
     WaitContext context{
         WaitKind::Screen, QStringLiteral("la vista previa de la impresión"), preview.get(), {}};
     session.wait.forUser([&finished] { return finished; }, context);
@@ -469,7 +502,7 @@ void RepImp::exportTable(Session& session)
         QStringList captions;
         for (int column = 0; column < rows->fieldCount(); ++column)
             captions.append(view->model() ? view->model()->caption(column) : QString());
-        notice(session, view->caption() + QStringLiteral(" Exportando "));
+        notice(session, layout::workNotice(view->caption(), QStringLiteral("Exportando")));
         Progress progress(session, QStringLiteral("Exportando ") + QFileInfo(name).fileName(),
                           recordset->recordCount());
         result = writeTsv(*rows, captions, name, [&progress](qint64 done) { return progress.advance(done); });
@@ -656,7 +689,7 @@ void RepImp::table(Session& session)
         return;
     }
     const QString caption = view->caption();
-    notice(session, caption + QStringLiteral("Imprimiendo "));
+    notice(session, layout::workNotice(caption, QStringLiteral("Imprimiendo")));
     const int columns = model->columnCount();
     QList<int> widths;
     QStringList captions;
@@ -731,7 +764,7 @@ void RepImp::table(Session& session)
         m_y = 100;
         printPageHeading(session, caption, captions, positions.x, right);
     }
-    Progress progress(session, caption + QStringLiteral("Imprimiendo "), total);
+    Progress progress(session, layout::workNotice(caption, QStringLiteral("Imprimiendo")), total);
     qint64 done = 0;
     bool cancelled = false;
     for (qint64 row = 0; !cancelled && row < total; ++row) {

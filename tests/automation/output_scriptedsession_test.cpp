@@ -136,6 +136,10 @@ TEST_F(OutputSession, theDailyPaymentsArePrintedWithTheHeadingAndExportedRowForR
         EXPECT_TRUE(text.contains(caption)) << caption.toStdString() << text.toStdString();
     EXPECT_TRUE(text.contains(someone.left(15))) << someone.toStdString() << text.toStdString();
 
+    // The notices name the table and, one blank after its count, what is done with it.
+    const QRegularExpression notice(
+        QStringLiteral("^\\[footer\\] Diario de Pagos.*\\{%1\\} (Imprimiendo|Exportando)$").arg(count));
+    EXPECT_EQ(shown.filter(notice).size(), 3) << transcript(); // one print, two exports written
     EXPECT_TRUE(m_transcript.contains(QStringLiteral("[file] ") + QDir::toNativeSeparators(exported)))
         << transcript();
     const QStringList rows = lines(exported);
@@ -340,6 +344,9 @@ TEST_F(OutputSession, theColonyStatisticsAreDrawnAsBarsThenAsAPieInThousandsAndS
     }
     ASSERT_EQ(charts.size(), 3) << transcript();
     EXPECT_TRUE(charts.at(0).startsWith(QStringLiteral("[chart] ESTADISTICAS DE"))) << transcript();
+    // The title is the statistics' own, without the count of rows the grid shows beside it.
+    for (const QString& chart : charts)
+        EXPECT_FALSE(chart.section(QStringLiteral(" | "), 0, 0).contains(u'{')) << chart.toStdString();
     EXPECT_TRUE(charts.at(0).contains(QStringLiteral(" | tipo 1 | series:   Total;   "))) << transcript();
     EXPECT_TRUE(charts.at(1).contains(QStringLiteral(" | tipo 14 | "))) << transcript();
     EXPECT_TRUE(charts.at(2).contains(QStringLiteral("(MILES) | tipo 14 | "))) << transcript();

@@ -70,17 +70,110 @@ TEST(ChartRules, labelsOfSeriesAndRows)
     };
     const Case cases[] = {
         {{QStringLiteral("Centro")}, QStringLiteral("Centro ")},
-        {{QStringLiteral("Jardines del Valle")}, QStringLiteral("Jardines del Va")},
+        // Whole: the axis shortens what it has no room for.
+        {{QStringLiteral("Jardines del Valle")}, QStringLiteral("Jardines del Valle ")},
         {{1234.5}, QStringLiteral("1,234.500")},
         {{QDate(2025, 12, 6)}, QStringLiteral("06-Dic-2025 ")},
         {{qlonglong(1234567)}, QStringLiteral("1,234,567")},
-        {{QString(30, QLatin1Char('A')), QString(30, QLatin1Char('B'))}, QString(15, QLatin1Char('A'))},
+        // Two texts share 39 characters: each is cut to 25, 20, then 15.
+        {{QString(30, QLatin1Char('A')), QString(30, QLatin1Char('B'))},
+         QString(15, QLatin1Char('A')) + QStringLiteral(" · ") + QString(15, QLatin1Char('B')) + u' '},
+        {{QStringLiteral("Centro"), qlonglong(12)}, QStringLiteral("Centro · 12")},
         {{}, QString()},
     };
     for (const Case& c : cases)
         EXPECT_EQ(rowLabel(c.values), c.label);
     EXPECT_EQ(groupedNumber(-12500), QStringLiteral("-12,500"));
     EXPECT_EQ(groupedNumber(0.25), QStringLiteral("0.250"));
+}
+
+TEST(ChartRules, theTitleIsTheStatisticsTitleWithoutTheGridsCount)
+{
+    struct Case
+    {
+        QString caption;
+        QString title;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Estadisticas de Pagos 01-Ene-2026 a 11-Dic-2026  {14}"),
+         QStringLiteral("Estadisticas de Pagos 01-Ene-2026 a 11-Dic-2026")},
+        {QStringLiteral("Pagos {1}"), QStringLiteral("Pagos")},
+        {QStringLiteral("Pagos"), QStringLiteral("Pagos")},
+        // Braces that are not a count at the end stay.
+        {QStringLiteral("Gastos {P}"), QStringLiteral("Gastos {P}")},
+        {QStringLiteral("{3} colonias"), QStringLiteral("{3} colonias")},
+        {QStringLiteral("  {14}"), QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(titleWithoutCount(c.caption), c.title) << c.caption.toStdString();
+    EXPECT_EQ(chartTitle(titleWithoutCount(QStringLiteral("Pagos por día  {14}")), QString()),
+              QStringLiteral("PAGOS POR DÍA"));
+}
+
+// Every character 10 pixels wide.
+int tenPixels(const QString& text)
+{
+    return static_cast<int>(text.size()) * 10;
+}
+
+TEST(ChartRules, axisLabelsStandAsTheyFitAndAreShortenedOnlyWhenTheyDoNotFit)
+{
+    // Lines 10 pixels high; 6 pixels are left between labels.
+    const QString garden = QStringLiteral("Jardines del Valle ");
+    const QString centre = QStringLiteral("Centro ");
+    const QString trimmedGarden = QStringLiteral("Jardines del Valle");
+    const QStringList fifty(50, QStringLiteral("01-Ene-2026"));
+    struct Case
+    {
+        const char* what;
+        QStringList labels;
+        AxisRoom room;
+        QStringList shown;
+        int angle;
+        bool shortened;
+    };
+    const Case cases[] = {
+        // Level: each of the two rows has half the length.
+        {"level, room for all", {garden, centre}, {400, 100}, {garden, centre}, 0, false},
+        {"level, exactly room", {garden, centre}, {2 * 196, 100}, {garden, centre}, 0, false},
+        {"level without the trailing blank",
+         {garden, centre},
+         {2 * 188, 100},
+         {trimmedGarden, centre},
+         0,
+         false},
+        // Slanted: 180 / 2 + 8.66 across a share of 104, 155.9 + 5 down a depth of 194.
+        {"slanted", {garden, centre}, {2 * 110, 200}, {garden, centre}, SlantedAngle, false},
+        // Not deep enough for it slanted: upright, cut to 144 pixels.
+        {"upright, cut",
+         {garden, centre},
+         {2 * 110, 150},
+         {QStringLiteral("Jardines del…"), centre},
+         UprightAngle,
+         true},
+        {"upright, whole", fifty, {500, 116}, fifty, UprightAngle, false},
+        {"upright, short",
+         fifty,
+         {500, 100},
+         QStringList(50, QStringLiteral("01-Ene-2…")),
+         UprightAngle,
+         true},
+        {"no room keeps four characters",
+         {garden, centre},
+         {20, 20},
+         {QStringLiteral("Jard…"), QStringLiteral("Cent…")},
+         UprightAngle,
+         true},
+        {"no rows", {}, {400, 100}, {}, 0, false},
+    };
+    for (const Case& c : cases) {
+        const AxisLabels shown = axisLabels(c.labels, c.room, tenPixels, 10);
+        EXPECT_EQ(shown.labels.join(u'|'), c.shown.join(u'|')) << c.what;
+        EXPECT_EQ(shown.angle, c.angle) << c.what;
+        EXPECT_EQ(shown.shortened, c.shortened) << c.what;
+    }
+    // Wider, the same labels are whole again: the choice is made anew from the room.
+    EXPECT_FALSE(axisLabels(fifty, {50 * 126, 100}, tenPixels, 10).shortened);
 }
 
 TEST(ChartRules, theStylesAndTheirTypeCodes)

@@ -200,6 +200,62 @@ TEST(PrintLayout, headingsAndPanelTexts)
     EXPECT_EQ(panelRule(9866), QString(100, QLatin1Char('_')));
 }
 
+TEST(PrintLayout, theNoticeOfATableWorkedOnPutsOneBlankBetweenItsCaptionAndTheWork)
+{
+    struct Case
+    {
+        QString caption;
+        QString work;
+        QString notice;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Pagos  {25}"), QStringLiteral("Imprimiendo"),
+         QStringLiteral("Pagos  {25} Imprimiendo")},
+        {QStringLiteral("Pagos  {25}  "), QStringLiteral("Imprimiendo "),
+         QStringLiteral("Pagos  {25} Imprimiendo")},
+        {QStringLiteral("Gastos {3}"), QStringLiteral(" Exportando "),
+         QStringLiteral("Gastos {3} Exportando")},
+        {QString(), QStringLiteral("Imprimiendo"), QStringLiteral("Imprimiendo")},
+        {QStringLiteral("   "), QStringLiteral("Imprimiendo"), QStringLiteral("Imprimiendo")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(workNotice(c.caption, c.work), c.notice) << c.caption.toStdString();
+}
+
+TEST(PrintLayout, thePreviewOpensCentredAtEightyPercentOfTheScreenAndReadableWidth)
+{
+    const QSizeF letter(8.5, 11);
+    const QSizeF landscape(11, 8.5);
+    struct Case
+    {
+        QRect available;
+        QSizeF page;
+        QRect geometry;
+    };
+    const Case cases[] = {
+        // The page at a readable scale is wider than a whole page at 80 % of the height.
+        {{0, 0, 1366, 768}, letter, {247, 77, 872, 614}},
+        {{0, 0, 1920, 1080}, letter, {524, 108, 872, 864}},
+        {{0, 0, 1024, 600}, letter, {76, 60, 872, 480}},
+        // A tall screen shows the whole page at 80 % of its height.
+        {{0, 0, 3840, 2160}, letter, {1243, 216, 1354, 1728}},
+        // Landscape pages: readable where the screen is wide enough, else as wide as the screen's free area.
+        {{0, 0, 1366, 768}, landscape, {127, 77, 1112, 614}},
+        {{0, 0, 1024, 600}, landscape, {8, 60, 1008, 480}},
+        // The free area of a second screen, below a panel.
+        {{1366, 30, 1366, 738}, letter, {1613, 104, 872, 590}},
+    };
+    for (const Case& c : cases) {
+        const QRect geometry = previewGeometry(c.available, c.page);
+        EXPECT_EQ(geometry, c.geometry)
+            << c.available.width() << "x" << c.available.height() << " page " << c.page.width() << " -> "
+            << geometry.x() << "," << geometry.y() << " " << geometry.width() << "x" << geometry.height();
+        EXPECT_TRUE(c.available.contains(geometry));
+    }
+    // No screen at all to speak of still gives a window.
+    EXPECT_FALSE(previewGeometry(QRect(0, 0, 0, 0), letter).isEmpty());
+}
+
 TEST(PrintLayout, theFieldsOfAPanelOverAFormPrintAsCaptionsAndValuesOnOneLine)
 {
     // The captions where the panel laid them out; the values moved elsewhere by the form.
