@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace quelmar::output::rtf {
 
@@ -130,12 +131,24 @@ private:
 
     void apply(Format& format, const QByteArray& word, bool hasNumber, int number, bool groupStart)
     {
-        static const QList<QByteArray> hidden{
-            "fonttbl",   "colortbl",          "stylesheet", "info",      "header",
-            "footer",    "object",            "listtable",  "generator", "listoverridetable",
-            "nonshppict" /* the same picture again, for readers without pictures */};
+        static const QList<QByteArray> hidden{"fonttbl",   "colortbl",         "stylesheet", "info",
+                                              "header",    "footer",           "object",     "listtable",
+                                              "generator", "listoverridetable"};
         if (groupStart && hidden.contains(word)) {
             format.skip = true;
+            return;
+        }
+        if (word == "shppict") {
+            m_shppictPending = true;
+            return;
+        }
+        if (groupStart && word == "nonshppict") {
+            // The same picture again for readers without pictures (a metafile): read only to stand for a
+            // picture before it that cannot be shown (an enhanced metafile).
+            format.skip = true;
+            if (m_shppictPicture >= 0 && m_pictures.at(m_shppictPicture).image.isNull())
+                m_replacing = m_shppictPicture;
+            m_shppictPicture = -1;
             return;
         }
         if (word == "pict") {
@@ -197,7 +210,8 @@ private:
         bool tooLarge = false;
         int high = -1; // the first digit of a byte, while its second is awaited
         int depth = 0;
-        const bool keep = !format.skip && m_pictures.size() < MaximumPictures;
+        const int replacing = std::exchange(m_replacing, -1);
+        const bool keep = (!format.skip || replacing >= 0) && m_pictures.size() < MaximumPictures;
         const auto add = [&](char byte) {
             if (data.bytes.size() >= MaximumPictureBytes)
                 tooLarge = true;
@@ -331,8 +345,15 @@ private:
             picture.widthTwips = std::max(picture.widthTwips, 1500);
             picture.heightTwips = std::max(picture.heightTwips, 600);
         }
+        if (replacing >= 0) {
+            if (!picture.image.isNull())
+                m_pictures[replacing].image = picture.image;
+            return;
+        }
         const int index = static_cast<int>(m_pictures.size());
         m_pictures.append(picture);
+        if (std::exchange(m_shppictPending, false))
+            m_shppictPicture = index;
         text(format, QString(),
              QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\" />")
                  .arg(pictureName(index))
@@ -421,6 +442,9 @@ private:
     QStringDecoder m_windows1252{"windows-1252"};
     QList<Picture> m_pictures;
     bool m_decode = true;
+    bool m_shppictPending = false; // the next picture is the one a writer keeps for readers with pictures
+    int m_shppictPicture = -1;     // that picture, until the stand-in for it is passed
+    int m_replacing = -1;          // the picture the next one stands in for
 
 public:
     void setDecoding(bool decode) { m_decode = decode; }
