@@ -116,7 +116,7 @@ QList<Box> fitFields(const QList<Box>& wanted, const FormArea& area)
             if (std::abs(other.top - box.top) <= SameLine && other.left > box.left)
                 rightLimit = std::min(rightLimit, other.left - FormMargin);
         }
-        box.left = std::clamp(box.left, 0, std::max(0, area.width - FormMargin - MinimumFieldWidth));
+        box.left = std::max(0, box.left);
         const int keptWidth = std::min(box.width, MinimumFieldWidth);
         box.width = std::max(keptWidth, std::min(box.width, rightLimit - box.left));
         if (box.right() > area.width - FormMargin)
@@ -125,9 +125,13 @@ QList<Box> fitFields(const QList<Box>& wanted, const FormArea& area)
         box.top = std::max(box.top, area.headingBottom);
         if (box.bottom() > bottomLimit) {
             const int keptHeight = std::min(box.height, MinimumFieldHeight);
-            box.height = std::max(keptHeight, bottomLimit - box.top);
-            if (box.bottom() > bottomLimit)
+            if (box.top + keptHeight <= bottomLimit) {
+                box.height = bottomLimit - box.top;
+            } else {
                 box.top = std::max(area.headingBottom, bottomLimit - box.height);
+                if (box.bottom() > bottomLimit)
+                    box.height = std::max(keptHeight, bottomLimit - box.top);
+            }
         }
         fitted.append(box);
     }

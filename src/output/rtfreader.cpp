@@ -515,6 +515,12 @@ QImage readDib(const QByteArray& bytes, QString* reason)
     const qint64 pixelsAt = 14 + qint64(headerSize) + tableBytes;
     if (pixelsAt > 14 + bytes.size())
         return failed(reason, QStringLiteral("the bitmap is cut short"));
+    if (compression == 0 || compression == 3) {
+        // Uncompressed rows, each a whole number of 32-bit words: all of them must be there.
+        const qint64 rowBytes = (width * bits + 31) / 32 * 4;
+        if (pixelsAt - 14 + rowBytes * std::abs(height) > bytes.size())
+            return failed(reason, QStringLiteral("the bitmap is cut short"));
+    }
     QByteArray file("BM");
     for (const quint32 value : {quint32(14 + bytes.size()), quint32(0), quint32(pixelsAt)})
         file.append(reinterpret_cast<const char*>(&value), 4);
