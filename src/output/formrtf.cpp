@@ -195,15 +195,16 @@ void FormRtf::layOut(Session& session)
     m_document->setGeometry(pixels(FormLeft, documentTop, m_documentTwips.width(), m_documentTwips.height()));
 
     // The fields at their stored places, inside the form's area.
+    const QList<formrules::FormLine> lines = m_document->lines();
     const formrules::FormArea area =
-        formrules::formArea(m_documentTwips.width(), m_documentTwips.height(), m_document->lines());
+        formrules::formArea(m_documentTwips.width(), m_documentTwips.height(), lines);
     QList<formrules::Box> wanted;
     for (qsizetype field = 0; field < m_fields.size(); ++field) {
         const formrules::Placement place = m_positions.value(field);
         wanted.append({place.left, place.top, twips::fromPixels(m_fieldSizes.at(field).width()),
                        twips::fromPixels(m_fieldSizes.at(field).height())});
     }
-    const QList<formrules::Box> fitted = formrules::fitFields(wanted, area);
+    const QList<formrules::Box> fitted = formrules::fitFields(wanted, area, lines);
     for (qsizetype field = 0; field < m_fields.size(); ++field) {
         QWidget* control = m_fields.at(field);
         if (!control)

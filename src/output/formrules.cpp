@@ -102,7 +102,7 @@ FormArea formArea(int width, int height, const QList<FormLine>& lines)
     return area;
 }
 
-QList<Box> fitFields(const QList<Box>& wanted, const FormArea& area)
+QList<Box> fitFields(const QList<Box>& wanted, const FormArea& area, const QList<FormLine>& lines)
 {
     // Fields whose stored tops are this close stand on one line.
     constexpr int SameLine = 150;
@@ -115,6 +115,15 @@ QList<Box> fitFields(const QList<Box>& wanted, const FormArea& area)
         for (const Box& other : wanted) {
             if (std::abs(other.top - box.top) <= SameLine && other.left > box.left)
                 rightLimit = std::min(rightLimit, other.left - FormMargin);
+        }
+        // So does the form's next caption on the line the field begins on.
+        for (const FormLine& line : lines) {
+            if (line.bottom <= box.top || line.top >= box.top + MinimumFieldHeight)
+                continue;
+            for (const int left : line.textLefts) {
+                if (left > box.left)
+                    rightLimit = std::min(rightLimit, left - FormMargin);
+            }
         }
         box.left = std::max(0, box.left);
         const int keptWidth = std::min(box.width, MinimumFieldWidth);

@@ -67,6 +67,7 @@ struct FormLine
     int bottom = 0;
     QString text;
     bool centred = false;
+    QList<int> textLefts; // where each piece of the line's text begins (after a tab or a run of spaces)
 };
 
 // The part of a form the panel's fields may take: inside the document, under its heading, above its signature
@@ -91,9 +92,9 @@ constexpr int MinimumFieldHeight = 240;
 FormArea formArea(int width, int height, const QList<FormLine>& lines);
 
 // Where the panel's fields go on the form: each at its stored place (wanted.left, wanted.top) with its own
-// size, moved under the heading, kept within the form's width and short of the next field on its line, and
-// made shorter (or moved up) to end above the signature line.
-QList<Box> fitFields(const QList<Box>& wanted, const FormArea& area);
+// size, moved under the heading, kept within the form's width and short of the next field or the next piece
+// of the form's text on its line, and made shorter (or moved up) to end above the signature line.
+QList<Box> fitFields(const QList<Box>& wanted, const FormArea& area, const QList<FormLine>& lines = {});
 
 // The top of the form in the panel: under the panel's caption, which ends at captionBottom (twips).
 int documentTop(int captionBottom);

@@ -5,6 +5,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -57,9 +58,26 @@ QList<formrules::FormLine> FormView::lines()
         const QRectF box = layout->blockBoundingRect(block);
         QString text = block.text();
         text.remove(QChar::ObjectReplacementCharacter);
-        found.append({twips::fromPixels(qRound(box.top()) + offset),
-                      twips::fromPixels(qRound(box.bottom()) + offset), text,
-                      (block.blockFormat().alignment() & Qt::AlignHCenter) != 0});
+        formrules::FormLine line{twips::fromPixels(qRound(box.top()) + offset),
+                                 twips::fromPixels(qRound(box.bottom()) + offset),
+                                 text,
+                                 (block.blockFormat().alignment() & Qt::AlignHCenter) != 0,
+                                 {}};
+        // The pieces of text after a tab or a run of spaces (the form's captions further along the line).
+        const QString all = block.text();
+        const QTextLayout* laid = block.layout();
+        for (qsizetype at = 1; laid && at < all.size(); ++at) {
+            const auto blank = [&all](qsizetype i) {
+                return i >= 0 && (all.at(i).isSpace() || all.at(i) == u'\t');
+            };
+            if (blank(at) || !blank(at - 1) || (all.at(at - 1) != u'\t' && !blank(at - 2)))
+                continue;
+            const QTextLine piece = laid->lineForTextPosition(static_cast<int>(at));
+            if (piece.isValid())
+                line.textLefts.append(
+                    twips::fromPixels(qRound(box.left() + piece.cursorToX(static_cast<int>(at))) + offset));
+        }
+        found.append(line);
     }
     return found;
 }

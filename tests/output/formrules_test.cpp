@@ -170,6 +170,13 @@ TEST(FormRules, fieldsAreKeptInsideTheFormsArea)
     };
     for (const Case& c : cases)
         EXPECT_EQ(formrules::fitFields(c.wanted, area), c.fitted) << c.name;
+    // The form's caption further along the field's line ("Colonia: ____ Teléfono: ____") stays in sight; a
+    // caption on another line does not count.
+    const QList<formrules::FormLine> lines{
+        {2650, 2950, QStringLiteral("Colonia: Teléfono:"), false, {4320}},
+        {2950, 3250, QStringLiteral("Observaciones: Nota:"), false, {2500}}};
+    EXPECT_EQ(formrules::fitFields({{1900, 2670, 4600, 300}}, area, lines),
+              (QList<Box>{{1900, 2670, 4320 - 60 - 1900, 300}}));
     // A form with no room under its heading keeps the fields at their least height, under the heading.
     const QList<Box> crowded = formrules::fitFields({{100, 100, 2000, 750}}, {9400, 5000, 4000, 4100});
     EXPECT_EQ(crowded.at(0).top, 4000);
