@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation xvfb xauth poppler-utils socat
     mdbtools-dev mdbtools fp-units-db
+    libwmf-dev
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include "engine/bdats.h"
 #include "engine/engineservices.h"
 #include "engine/panelview.h"
+#include "output/formview.h"
 #include "output/rtfreader.h"
 #include "panels/controlpool.h"
 #include "panels/errortrap.h"
@@ -10,14 +11,19 @@
 #include "session/session.h"
 #include "session/twips.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QTextBlock>
 #include <QTextEdit>
+
+#include <algorithm>
 
 namespace quelmar::output {
 
@@ -27,6 +33,8 @@ constexpr int FileNotFound = 53;
 constexpr int BadFileFormat = 321;
 constexpr int PathAccessError = 75;
 constexpr int FirstDesignCommand = 450;
+// The form's left edge in the panel (twips).
+constexpr int FormLeft = 100;
 
 QString documentPathIn(const Session& session, const QString& options)
 {
@@ -37,13 +45,37 @@ QString documentPathIn(const Session& session, const QString& options)
     return QDir::isAbsolutePath(name) ? name : session.shell.WorkingFolder.absoluteFilePath(name);
 }
 
+// The largest document or position file read: a form with its pictures is a few megabytes.
+constexpr qint64 MaximumFileBytes = 64 * 1024 * 1024;
+
 QByteArray readFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw RuntimeError{QFileInfo::exists(path) ? PathAccessError : FileNotFound,
                            file.errorString() + QStringLiteral(": ") + path, QStringLiteral("FormRTF")};
-    return file.readAll();
+    if (file.size() > MaximumFileBytes)
+        throw RuntimeError{BadFileFormat,
+                           QStringLiteral("the file is larger than %1 bytes: ").arg(MaximumFileBytes) + path,
+                           QStringLiteral("FormRTF")};
+    return file.read(MaximumFileBytes);
+}
+
+// Read-only (disabled) values in a colour that reads on their background, the selected entry of a list too.
+void readableWhenReadOnly(QWidget& control)
+{
+    QPalette palette = control.palette();
+    const QColor background = palette.color(QPalette::Active, QPalette::Base);
+    const QColor text = QColor::fromRgb(formrules::readOnlyText(background.rgb()));
+    palette.setColor(QPalette::Disabled, QPalette::Base, background);
+    palette.setColor(QPalette::Disabled, QPalette::Text, text);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, text);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, text);
+    const QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
+    palette.setColor(QPalette::Disabled, QPalette::Highlight, highlight);
+    palette.setColor(QPalette::Disabled, QPalette::HighlightedText,
+                     QColor::fromRgb(formrules::readOnlyText(highlight.rgb())));
+    control.setPalette(palette);
 }
 
 QRect pixels(int left, int top, int width, int height)
@@ -85,19 +117,19 @@ private:
 QTextEdit* FormRtf::showDocument(Session& session, const QString& path, int left, int top, int width,
                                  int height)
 {
-    const QString html = rtf::toHtml(readFile(path));
-    if (html.isEmpty())
+    const rtf::Document read = rtf::read(readFile(path));
+    if (read.html.isEmpty())
         throw RuntimeError{BadFileFormat, QStringLiteral("not an RTF document: ") + path,
                            QStringLiteral("FormRTF")};
     delete m_document;
     QWidget* behind = session.k->fixedPanel();
-    auto* document = new QTextEdit(behind);
+    auto* document = new FormView(read.pictures, behind);
     panels::markElement(document, QStringLiteral("fRTF"), 1);
     document->setReadOnly(true);
     document->setFocusPolicy(Qt::NoFocus);
     document->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     document->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    document->setHtml(html);
+    document->setHtml(read.html);
     document->setGeometry(pixels(left, top, width, height));
     document->show();
     document->lower();
@@ -120,33 +152,84 @@ void FormRtf::apply(Session& session, int fieldCount, const QString& options)
         if (!table)
             throw RuntimeError{BadFileFormat, reason + QStringLiteral(": ") + positionPath,
                                QStringLiteral("FormRTF")};
-        constexpr int DocumentLeft = 100;
-        constexpr int DocumentTop = 100;
         QTextEdit* document =
-            showDocument(session, path, DocumentLeft, DocumentTop, table->width, table->height);
+            showDocument(session, path, FormLeft, formrules::documentTop(0), table->width, table->height);
         m_positions = table->fields;
         panel->keepPlaces();
+        m_documentTwips = QSize(table->width, table->height);
+        m_fields.clear();
+        m_fieldSizes.clear();
         QWidget* frame = session.k->fixedPanel();
-        // The panel grows to hold the form; the fields go to their places, their captions give way.
-        frame->resize(std::max(frame->width(), document->geometry().right() + twips::toPixels(100)),
-                      std::max(frame->height(), document->geometry().bottom() + twips::toPixels(100)));
         for (int field = 1; field <= fieldCount; ++field) {
             QWidget* control = panel->control(field);
+            m_fields.append(control);
+            m_fieldSizes.append(control ? control->size() : QSize());
             if (!control)
                 continue;
-            const formrules::Placement& place = m_positions.at(field - 1);
-            control->move(twips::toPixels(DocumentLeft + place.left),
-                          twips::toPixels(DocumentTop + place.top));
-            control->raise();
+            readableWhenReadOnly(*control);
+            // The form's own captions stand for the panel's.
             for (QLabel* label : frame->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
                 if (label->buddy() == control)
                     label->setMaximumSize(0, 0);
             }
         }
-        // The form goes with the panel.
+        layOut(session);
+        // The form goes with the panel; while it is shown it follows the main form's size.
         if (QWidget* first = panel->control(1))
             QObject::connect(first, &QObject::destroyed, document, &QObject::deleteLater);
+        QObject::connect(session.k, &MainForm::formResized, document, [this, &session] { layOut(session); });
     });
+}
+
+void FormRtf::layOut(Session& session)
+{
+    if (!m_document || !session.k)
+        return;
+    QWidget* frame = session.k->fixedPanel();
+    // The form below the panel's caption (the frame's captions are its labels that name no field).
+    int captionBottom = 0;
+    for (QLabel* label : frame->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!label->buddy() && label->isVisibleTo(frame))
+            captionBottom = std::max(captionBottom, twips::fromPixels(label->geometry().bottom() + 1));
+    }
+    const int documentTop = formrules::documentTop(captionBottom);
+    m_document->setGeometry(pixels(FormLeft, documentTop, m_documentTwips.width(), m_documentTwips.height()));
+
+    // The fields at their stored places, inside the form's area.
+    const QList<formrules::FormLine> lines = m_document->lines();
+    const formrules::FormArea area =
+        formrules::formArea(m_documentTwips.width(), m_documentTwips.height(), lines);
+    QList<formrules::Box> wanted;
+    for (qsizetype field = 0; field < m_fields.size(); ++field) {
+        const formrules::Placement place = m_positions.value(field);
+        wanted.append({place.left, place.top, twips::fromPixels(m_fieldSizes.at(field).width()),
+                       twips::fromPixels(m_fieldSizes.at(field).height())});
+    }
+    const QList<formrules::Box> fitted = formrules::fitFields(wanted, area, lines);
+    for (qsizetype field = 0; field < m_fields.size(); ++field) {
+        QWidget* control = m_fields.at(field);
+        if (!control)
+            continue;
+        const formrules::Box& box = fitted.at(field);
+        control->setGeometry(pixels(FormLeft + box.left, documentTop + box.top, box.width, box.height));
+        control->raise();
+    }
+
+    // The record navigator under the form, the panel holding both, its buttons below it.
+    const QRect form = m_document->geometry();
+    int bottom = form.bottom() + 1;
+    if (auto* navigator = frame->findChild<QWidget*>(QStringLiteral("dato"), Qt::FindDirectChildrenOnly)) {
+        navigator->move(navigator->x(), bottom + twips::toPixels(80));
+        bottom = navigator->geometry().bottom() + 1;
+    }
+    frame->resize(std::max(frame->width(), form.right() + 1 + twips::toPixels(100)),
+                  bottom + twips::toPixels(100));
+    for (int index = 0; index < 4; ++index) {
+        auto* button = session.k->findChild<QWidget*>(panels::elementName(QStringLiteral("dcom"), index),
+                                                      Qt::FindDirectChildrenOnly);
+        if (button)
+            button->move(button->x(), frame->geometry().bottom() + 1 + twips::toPixels(100));
+    }
 }
 
 QString FormRtf::design(Session& session, int fieldCount)

@@ -2,10 +2,17 @@
 
 #include "output/formrules.h"
 
+#include <QList>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 class QTextEdit;
+class QWidget;
+
+namespace quelmar::output {
+class FormView;
+}
 
 namespace quelmar {
 class Session;
@@ -14,8 +21,9 @@ class Session;
 namespace quelmar::output {
 
 // `FormRTF`: a panel laid over a paper form. The form is an .rtf document shown behind the panel's fields
-// (read by the program's own RTF reader into a read-only text view); each field sits at the place stored for
-// it in the document's position file.
+// (read by the program's own RTF reader, with its pictures, into a read-only text view); each field sits at
+// the place stored for it in the document's position file, kept inside the form: under its heading, above its
+// signature line, within its width. Read-only values are written in a colour that reads on their background.
 //   "Eje"  applies the format named by "Fmt=" + file in the options: the document behind the panel, sized as
 //          the position file says, and the panel's controls at their stored places (their captions give way
 //          to the form's own). A missing or unreadable document or position file goes to the error report
@@ -36,9 +44,14 @@ private:
     void apply(Session& session, int fieldCount, const QString& options);
     QString design(Session& session, int fieldCount);
     QTextEdit* showDocument(Session& session, const QString& path, int left, int top, int width, int height);
+    // Lays the form and the panel's fields on it again (when the main form changes size).
+    void layOut(Session& session);
 
     QList<formrules::Placement> m_positions;
-    QPointer<QTextEdit> m_document;
+    QPointer<FormView> m_document;
+    QSize m_documentTwips;
+    QList<QPointer<QWidget>> m_fields; // the panel's controls laid on the form
+    QList<QSize> m_fieldSizes;         // their sizes as the panel made them
 };
 
 } // namespace quelmar::output

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quelmar::output::formrules {
@@ -78,6 +79,112 @@ int shrink(int size)
 int grow(int size)
 {
     return static_cast<int>(std::lround(size * 1.1));
+}
+
+FormArea formArea(int width, int height, const QList<FormLine>& lines)
+{
+    FormArea area{width, height, 0, height};
+    qsizetype line = 0;
+    while (line < lines.size() && lines.at(line).text.trimmed().isEmpty())
+        ++line;
+    while (line < lines.size() && lines.at(line).centred && !lines.at(line).text.trimmed().isEmpty()) {
+        area.headingBottom = std::clamp(lines.at(line).bottom, 0, height);
+        ++line;
+    }
+    for (; line < lines.size(); ++line) {
+        const QString& text = lines.at(line).text;
+        if (text.contains(QLatin1String("firma"), Qt::CaseInsensitive) ||
+            text.contains(QLatin1String("_____"))) {
+            area.signatureTop = std::clamp(lines.at(line).top, area.headingBottom, height);
+            break;
+        }
+    }
+    return area;
+}
+
+QList<Box> fitFields(const QList<Box>& wanted, const FormArea& area, const QList<FormLine>& lines)
+{
+    // Fields whose stored tops are this close stand on one line.
+    constexpr int SameLine = 150;
+    QList<Box> fitted;
+    const int bottomLimit = std::max(area.headingBottom, area.signatureTop - FormMargin);
+    for (qsizetype index = 0; index < wanted.size(); ++index) {
+        Box box = wanted.at(index);
+        // The next field to the right on the same line ends the room of this one.
+        int rightLimit = area.width - FormMargin;
+        for (const Box& other : wanted) {
+            if (std::abs(other.top - box.top) <= SameLine && other.left > box.left)
+                rightLimit = std::min(rightLimit, other.left - FormMargin);
+        }
+        // So does the form's next caption on the line the field begins on.
+        for (const FormLine& line : lines) {
+            if (line.bottom <= box.top || line.top >= box.top + MinimumFieldHeight)
+                continue;
+            for (const int left : line.textLefts) {
+                if (left > box.left)
+                    rightLimit = std::min(rightLimit, left - FormMargin);
+            }
+        }
+        box.left = std::max(0, box.left);
+        const int keptWidth = std::min(box.width, MinimumFieldWidth);
+        box.width = std::max(keptWidth, std::min(box.width, rightLimit - box.left));
+        if (box.right() > area.width - FormMargin)
+            box.left = std::max(0, area.width - FormMargin - box.width);
+
+        box.top = std::max(box.top, area.headingBottom);
+        if (box.bottom() > bottomLimit) {
+            const int keptHeight = std::min(box.height, MinimumFieldHeight);
+            if (box.top + keptHeight <= bottomLimit) {
+                box.height = bottomLimit - box.top;
+            } else {
+                box.top = std::max(area.headingBottom, bottomLimit - box.height);
+                if (box.bottom() > bottomLimit)
+                    box.height = std::max(keptHeight, bottomLimit - box.top);
+            }
+        }
+        fitted.append(box);
+    }
+    return fitted;
+}
+
+int documentTop(int captionBottom)
+{
+    constexpr int DocumentTop = 100;
+    constexpr int BelowCaption = 80;
+    return std::max(DocumentTop, captionBottom + BelowCaption);
+}
+
+namespace {
+
+double luminance(QRgb colour)
+{
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) +
+           0.0722 * channel(qBlue(colour));
+}
+
+} // namespace
+
+double contrastRatio(QRgb first, QRgb second)
+{
+    const double a = luminance(first);
+    const double b = luminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+QRgb readOnlyText(QRgb background)
+{
+    constexpr double Readable = 4.5;
+    for (const QRgb text : {qRgb(0x30, 0x30, 0x30), qRgb(0, 0, 0)}) {
+        if (contrastRatio(text, background) >= Readable)
+            return text;
+    }
+    return contrastRatio(qRgb(255, 255, 255), background) >= contrastRatio(qRgb(0, 0, 0), background)
+               ? qRgb(255, 255, 255)
+               : qRgb(0, 0, 0);
 }
 
 } // namespace quelmar::output::formrules

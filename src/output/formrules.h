@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QString>
 
@@ -45,5 +46,64 @@ QString positionText(int left, int top);
 // The design view's "-Alto", "+Alto", "-Ancho", "+Ancho": a size times 0.9 or 1.1, rounded.
 int shrink(int size);
 int grow(int size);
+
+// A rectangle in twips.
+struct Box
+{
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+
+    int right() const { return left + width; }
+    int bottom() const { return top + height; }
+    bool operator==(const Box&) const = default;
+};
+
+// A line of the form's text as laid out, in twips from the document's top left.
+struct FormLine
+{
+    int top = 0;
+    int bottom = 0;
+    QString text;
+    bool centred = false;
+    QList<int> textLefts; // where each piece of the line's text begins (after a tab or a run of spaces)
+};
+
+// The part of a form the panel's fields may take: inside the document, under its heading, above its signature
+// line.
+struct FormArea
+{
+    int width = 0;
+    int height = 0;
+    int headingBottom = 0; // 0 when the form has no heading
+    int signatureTop = 0;  // the height when the form has no signature line
+};
+
+// Space kept between a field and the form's edges, its signature line and the next field on its line.
+constexpr int FormMargin = 60;
+// A field is never made smaller than this to fit (a smaller field of its own keeps its size).
+constexpr int MinimumFieldWidth = 600;
+constexpr int MinimumFieldHeight = 240;
+
+// The area of a width × height form from its lines: the heading is the run of centred lines the form begins
+// with (empty lines before it are passed over); the signature line is the first line below the heading that
+// names a signature ("Firma") or holds a line of at least five underscores.
+FormArea formArea(int width, int height, const QList<FormLine>& lines);
+
+// Where the panel's fields go on the form: each at its stored place (wanted.left, wanted.top) with its own
+// size, moved under the heading, kept within the form's width and short of the next field or the next piece
+// of the form's text on its line, and made shorter (or moved up) to end above the signature line.
+QList<Box> fitFields(const QList<Box>& wanted, const FormArea& area, const QList<FormLine>& lines = {});
+
+// The top of the form in the panel: under the panel's caption, which ends at captionBottom (twips).
+int documentTop(int captionBottom);
+
+// The contrast of two colours by the WCAG 2 formula, (L1 + 0.05) / (L2 + 0.05), from 1 to 21.
+double contrastRatio(QRgb first, QRgb second);
+
+// The text colour of read-only values on that background: dark grey, or black, or white, the first that
+// reads with a contrast of at least 4.5:1.
+QRgb readOnlyText(QRgb background);
 
 } // namespace quelmar::output::formrules

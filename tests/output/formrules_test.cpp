@@ -79,6 +79,151 @@ TEST(FormRules, positionsAndSizesAsTheDesignViewGivesThem)
     EXPECT_EQ(formrules::shrink(formrules::grow(1000)), 990);
 }
 
+// The form's heading is the run of centred lines it begins with; its signature line the first below it that
+// names a signature or draws a line to sign on.
+TEST(FormRules, theFormsAreaLiesUnderItsHeadingAndAboveItsSignature)
+{
+    using formrules::FormLine;
+    struct Case
+    {
+        const char* name;
+        QList<FormLine> lines;
+        int headingBottom;
+        int signatureTop;
+    };
+    const QString empty;
+    const Case cases[] = {
+        {"heading, fields, signature",
+         {{0, 330, QStringLiteral("CABLEVISIÓN"), true, {}},
+          {330, 620, QStringLiteral("Ficha del suscriptor"), true, {}},
+          {620, 900, empty, false, {}},
+          {900, 1180, QStringLiteral("Nombre:"), false, {}},
+          {3800, 4050, QStringLiteral("Firma del encargado: ______"), false, {}}},
+         620,
+         3800},
+        {"empty lines before the heading",
+         {{0, 280, empty, true, {}},
+          {280, 560, QStringLiteral("FICHA"), true, {}},
+          {560, 840, QStringLiteral("Nombre:"), false, {}}},
+         560,
+         5000},
+        {"no heading: the first line is not centred",
+         {{0, 280, QStringLiteral("Nombre:"), false, {}}, {280, 560, QStringLiteral("TITULO"), true, {}}},
+         0,
+         5000},
+        {"a line to sign on without the word",
+         {{0, 280, QStringLiteral("Nombre:"), false, {}},
+          {2000, 2280, QStringLiteral("______________"), false, {}}},
+         0,
+         2000},
+        {"a signature inside the heading is the heading's",
+         {{0, 280, QStringLiteral("Firma digital S.A."), true, {}}},
+         280,
+         5000},
+        {"lines beyond the document", {{0, 7000, QStringLiteral("TITULO"), true, {}}}, 5000, 5000},
+        {"no lines", {}, 0, 5000},
+    };
+    for (const Case& c : cases) {
+        const formrules::FormArea area = formrules::formArea(9400, 5000, c.lines);
+        EXPECT_EQ(area.width, 9400) << c.name;
+        EXPECT_EQ(area.headingBottom, c.headingBottom) << c.name;
+        EXPECT_EQ(area.signatureTop, c.signatureTop) << c.name;
+    }
+}
+
+// Fields are laid at their stored places and kept inside the form: under its heading, above its signature
+// line, within its width and short of the next field on their line.
+TEST(FormRules, fieldsAreKeptInsideTheFormsArea)
+{
+    using formrules::Box;
+    const formrules::FormArea area{9400, 5000, 700, 3800};
+    struct Case
+    {
+        const char* name;
+        QList<Box> wanted;
+        QList<Box> fitted;
+    };
+    const Case cases[] = {
+        {"a field that fits stays as it is", {{1900, 930, 4000, 300}}, {{1900, 930, 4000, 300}}},
+        {"a field over the heading goes under it", {{1900, 300, 4000, 300}}, {{1900, 700, 4000, 300}}},
+        {"a memo over the signature line is made shorter",
+         {{1900, 2960, 7000, 1000}},
+         {{1900, 2960, 7000, 3800 - 60 - 2960}}},
+        {"a memo past the form's right edge ends inside it",
+         {{1900, 2000, 9000, 750}},
+         {{1900, 2000, 9400 - 60 - 1900, 750}}},
+        {"a field stops short of the next one on its line",
+         {{1900, 2670, 4600, 300}, {6300, 2670, 2000, 300}},
+         {{1900, 2670, 6300 - 60 - 1900, 300}, {6300, 2670, 2000, 300}}},
+        {"a field on another line does not stop it",
+         {{1900, 2380, 4600, 300}, {6300, 2670, 2000, 300}},
+         {{1900, 2380, 4600, 300}, {6300, 2670, 2000, 300}}},
+        {"a field below the signature line is moved up above it",
+         {{1900, 4500, 2000, 300}},
+         {{1900, 3800 - 60 - 300, 2000, 300}}},
+        {"a field too far right is made narrower, then moved left",
+         {{9300, 1000, 1000, 300}},
+         {{9400 - 60 - formrules::MinimumFieldWidth, 1000, formrules::MinimumFieldWidth, 300}}},
+        {"a field left of the form comes inside it", {{-500, 1000, 1000, 300}}, {{0, 1000, 1000, 300}}},
+        {"a field is never made narrower than the least width",
+         {{1900, 1220, 2000, 300}, {2100, 1220, 1000, 300}},
+         {{1900, 1220, 600, 300}, {2100, 1220, 1000, 300}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(formrules::fitFields(c.wanted, area), c.fitted) << c.name;
+    // The form's caption further along the field's line ("Colonia: ____ Teléfono: ____") stays in sight; a
+    // caption on another line does not count.
+    const QList<formrules::FormLine> lines{
+        {2650, 2950, QStringLiteral("Colonia: Teléfono:"), false, {4320}},
+        {2950, 3250, QStringLiteral("Observaciones: Nota:"), false, {2500}}};
+    EXPECT_EQ(formrules::fitFields({{1900, 2670, 4600, 300}}, area, lines),
+              (QList<Box>{{1900, 2670, 4320 - 60 - 1900, 300}}));
+    // A form with no room under its heading keeps the fields at their least height, under the heading.
+    const QList<Box> crowded = formrules::fitFields({{100, 100, 2000, 750}}, {9400, 5000, 4000, 4100});
+    EXPECT_EQ(crowded.at(0).top, 4000);
+    EXPECT_EQ(crowded.at(0).height, formrules::MinimumFieldHeight);
+    // The form starts under the panel's caption.
+    EXPECT_EQ(formrules::documentTop(0), 100);
+    EXPECT_EQ(formrules::documentTop(380), 460);
+}
+
+TEST(FormRules, contrastFollowsTheWcagFormula)
+{
+    struct Case
+    {
+        QRgb first;
+        QRgb second;
+        double ratio;
+    };
+    const Case cases[] = {
+        {qRgb(0, 0, 0), qRgb(255, 255, 255), 21.0},
+        {qRgb(255, 255, 255), qRgb(0, 0, 0), 21.0},
+        {qRgb(120, 120, 120), qRgb(120, 120, 120), 1.0},
+        {qRgb(0x77, 0x77, 0x77), qRgb(255, 255, 255), 4.48},
+        {qRgb(0xbe, 0xbe, 0xbe), qRgb(0xef, 0xef, 0xef), 1.62}, // grey text on grey: the fault
+        {qRgb(255, 0, 0), qRgb(255, 255, 255), 4.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(formrules::contrastRatio(c.first, c.second), c.ratio, 0.01)
+            << QColor(c.first).name().toStdString() << " on " << QColor(c.second).name().toStdString();
+}
+
+// Read-only values read on whatever background the fields have: the program's field colours, the form's
+// paper, a selected list entry, dark schemes.
+TEST(FormRules, readOnlyValuesReadOnAnyBackground)
+{
+    const QRgb backgrounds[] = {qRgb(215, 255, 255),    qRgb(255, 255, 255), qRgb(0xef, 0xef, 0xef),
+                                qRgb(0x30, 0x8c, 0xc6), qRgb(128, 128, 128), qRgb(118, 118, 118),
+                                qRgb(192, 128, 0),      qRgb(11, 11, 139),   qRgb(0, 0, 0)};
+    for (const QRgb background : backgrounds) {
+        const QRgb text = formrules::readOnlyText(background);
+        EXPECT_GE(formrules::contrastRatio(text, background), 4.5) << QColor(background).name().toStdString();
+    }
+    // Dark grey where it reads, rather than black.
+    EXPECT_EQ(formrules::readOnlyText(qRgb(255, 255, 255)), qRgb(0x30, 0x30, 0x30));
+    EXPECT_EQ(formrules::readOnlyText(qRgb(11, 11, 139)), qRgb(255, 255, 255));
+}
+
 // The text of the document the reader makes, as a QTextDocument shows it.
 QString shownText(const char* rtf)
 {
