@@ -6,12 +6,14 @@
 #include "panels/mainform.h"
 #include "session/session.h"
 #include "shell/startup.h"
+#include "shell/windowplacement.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QSaveFile>
 #include <QTimer>
 #include <QTranslator>
 
@@ -38,18 +40,38 @@ void printError(const QString& text)
     std::fputs(qPrintable(text + QLatin1Char('\n')), stderr);
 }
 
+// A screen for a session without a display: 1920×1080 at 96 dots per inch, so that the window may be enlarged
+// and maximised as on an office's monitor (the offscreen platform's own screen is smaller than the program's
+// smallest window).
+bool writeOffscreenScreen(const QString& path)
+{
+    // Programs started side by side write the same text; each takes the name only when whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray screen =
+        R"({"screens": [{"name": "Pantalla", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
+        R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    return file.write(screen) == screen.size() && file.commit();
+}
+
 // Without a display a scripted session runs offscreen.
 void prepareEnvironment(const CommandLine& options)
 {
-    if (!options.script.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         const QString runtime = QDir::tempPath() + QStringLiteral("/quelmar-runtime");
         QDir().mkpath(runtime);
         QFile::setPermissions(runtime,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    }
+    if (!options.script.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        const QString screen =
+            QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath(QStringLiteral("quelmar-pantalla.json"));
+        qputenv("QT_QPA_PLATFORM", writeOffscreenScreen(screen)
+                                       ? QByteArray("offscreen:configfile=") + QFile::encodeName(screen)
+                                       : QByteArray("offscreen"));
     }
 }
 
@@ -125,6 +147,7 @@ int main(int argc, char** argv)
     mainForm.onClose = [&session] { quelmar::startup::EndProgram(session, QStringLiteral("F")); };
     if (!quelmar::startup::mainFormLoad(session))
         return driver ? driver->statusAtEnd(0) : 0;
+    quelmar::shell::restoreWindow(session);
     mainForm.show();
     QTimer::singleShot(0, &mainForm, [&session] { quelmar::startup::ProgramStart(session); });
     return QApplication::exec();

@@ -34,12 +34,6 @@ namespace quelmar::engine {
 
 namespace {
 
-constexpr int RowTwips = 330;
-constexpr int FieldHeightTwips = 300;
-constexpr int ClassifierHeightTwips = 280;
-constexpr int LabelLeftTwips = 150;
-constexpr int PanelLeftTwips = 250;
-constexpr int PanelTopTwips = 400;
 constexpr int MaskedFieldLength = 255;
 
 bool isHourFormat(const QString& format)
@@ -120,29 +114,23 @@ void PanelView::build(const QString& title, int widthTwips, const QString& optio
     m_title = title;
     m_frame = frame;
     const auto& engine = m_session.engine;
-    const int formWidth = form->widthTwips();
-    int width = widthTwips > 0 ? widthTwips : formWidth - 500;
-    width = qMax(1500, qMin(width, formWidth - 200));
+    m_layout = PanelLayoutInput{};
+    m_keepPlaces = false;
+    m_placed = false;
+    m_layout.requestedWidth = widthTwips;
+    m_layout.titleLength = static_cast<int>(title.size());
 
-    int top = 120;
-    const int titleLines = qMax(1, static_cast<int>(title.size() * 130.0 / width + 0.99));
     auto* heading = new QLabel(title, frame);
     heading->setWordWrap(true);
     heading->setAlignment(Qt::AlignHCenter);
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
-    heading->setGeometry(twips::toPixels(100), twips::toPixels(top), twips::toPixels(width - 200),
-                         twips::toPixels(titleLines * 260));
+    m_heading = heading;
     m_owned.append(heading);
-    top += titleLines * 260 + 80;
 
-    int longest = 1;
     for (const FieldRow& row : engine.FieldTable)
-        longest = qMax(longest, static_cast<int>(row.name.size()));
-    const int labelWidth = 110 * longest;
-    const int controlLeft = LabelLeftTwips + labelWidth + 100;
-    const int controlRoom = qMax(600, width - controlLeft - 150);
+        m_layout.longestName = qMax(m_layout.longestName, static_cast<int>(row.name.size()));
     const bool working = engine.WorkState > 0;
 
     for (int i = 0; i < engine.FieldTable.size(); ++i) {
@@ -152,19 +140,17 @@ void PanelView::build(const QString& title, int widthTwips, const QString& optio
         label->setToolTip(row.title);
         m_owned.append(label);
         QWidget* control = nullptr;
-        int height = FieldHeightTwips;
-        int controlWidth = controlRoom;
+        PanelFieldMeasure measure;
         if (row.type == db::jettype::Boolean) {
             auto* box = new QCheckBox(frame);
             panels::markElement(box, QStringLiteral("DCheck"), field);
-            controlWidth = 200;
+            measure.kind = PanelFieldMeasure::Kind::Check;
             control = box;
         } else if (row.type == db::jettype::Memo) {
             auto* memo = new panels::MemoBox(frame);
             panels::markElement(memo, QStringLiteral("dmemo"), field);
             memo->setWordWrapMode(QTextOption::WordWrap);
-            height = width < 2501 ? 1000 : 750;
-            controlWidth = qMax(600, width - controlLeft - 100);
+            measure.kind = PanelFieldMeasure::Kind::Memo;
             memo->installEventFilter(this);
             control = memo;
         } else if (row.type == db::jettype::Classifier) {
@@ -174,8 +160,8 @@ void PanelView::build(const QString& title, int widthTwips, const QString& optio
             int longestEntry = 1;
             for (int entry = 0; entry < list->count(); ++entry)
                 longestEntry = qMax(longestEntry, static_cast<int>(list->item(entry)->text().size()));
-            controlWidth = qMin(controlRoom, 100 * longestEntry + 400);
-            height = ClassifierHeightTwips;
+            measure.kind = PanelFieldMeasure::Kind::Classifier;
+            measure.characters = longestEntry;
             list->installEventFilter(this);
             control = list;
         } else {
@@ -188,28 +174,35 @@ void PanelView::build(const QString& title, int widthTwips, const QString& optio
                                    : MaskedFieldLength);
             if (QValidator* validator = validatorFor(row.type, edit))
                 edit->setValidator(validator);
-            const int characters =
-                row.type == db::jettype::Date ? 12 : qMax(4, layoutSize(row.type, row.size));
-            controlWidth = qMin(controlRoom, 110 * characters + 200);
+            if (relation::parseRelation(row.defaultValue)) {
+                measure.kind = PanelFieldMeasure::Kind::Relation;
+                // The field grows with the description it shows, up to the panel's width.
+                connect(edit, &QLineEdit::textChanged, this, [this, i](const QString& text) {
+                    if (i < m_layout.fields.size() && !m_keepPlaces) {
+                        m_layout.fields[i].characters = static_cast<int>(text.size());
+                        place();
+                    }
+                });
+            } else {
+                measure.kind = PanelFieldMeasure::Kind::Text;
+                measure.characters =
+                    row.type == db::jettype::Date ? 12 : qMax(4, layoutSize(row.type, row.size));
+            }
             edit->installEventFilter(this);
             connect(edit, &QLineEdit::inputRejected, this, [this, field] { rejectedKey(field); });
             control = edit;
         }
+        m_layout.fields.append(measure);
         while (m_classifierNames.size() < field)
             m_classifierNames.append(QStringList());
         control->setProperty("fieldName", row.name);
         control->setToolTip(row.title);
         control->setEnabled(working && row.editable != 0);
-        control->setGeometry(twips::toPixels(controlLeft), twips::toPixels(top),
-                             twips::toPixels(controlWidth), twips::toPixels(height));
-        label->setGeometry(twips::toPixels(LabelLeftTwips), twips::toPixels(top), twips::toPixels(labelWidth),
-                           twips::toPixels(FieldHeightTwips));
         label->setBuddy(control);
         label->installEventFilter(this);
         m_owned.append(control);
         m_controls.append(control);
         m_labels.append(label);
-        top += qMax(RowTwips, height + 30);
     }
 
     // The record navigator `dato`.
@@ -239,36 +232,68 @@ void PanelView::build(const QString& title, int widthTwips, const QString& optio
     layout->addWidget(m_position, 1);
     for (const auto& move : after)
         addMove(move);
-    bar->setGeometry(twips::toPixels(LabelLeftTwips), twips::toPixels(top + 60),
-                     twips::toPixels(qMin(width - 300, 4600)), twips::toPixels(360));
     m_navigatorBar = bar;
     m_owned.append(bar);
-    top += 500;
 
-    int panelTop = PanelTopTwips;
+    m_layout.top = PanelTopTwips;
     const int at = options.indexOf(QLatin1String("Top="), 0, Qt::CaseInsensitive);
     if (at >= 0) {
         QString digits;
         for (int c = at + 4; c < options.size() && options.at(c).isDigit(); ++c)
             digits.append(options.at(c));
         if (!digits.isEmpty())
-            panelTop = digits.toInt();
+            m_layout.top = digits.toInt();
     }
-    frame->setGeometry(twips::toPixels(PanelLeftTwips), twips::toPixels(panelTop), twips::toPixels(width),
-                       twips::toPixels(top + 100));
 
     // The command buttons `dcom`, below the panel.
     for (int index = 0; index < 4; ++index) {
         auto* button = new QPushButton(form);
         panels::markElement(button, QStringLiteral("dcom"), index);
-        button->setGeometry(twips::toPixels(PanelLeftTwips + index * 1500),
-                            twips::toPixels(panelTop + top + 200), twips::toPixels(1400),
-                            twips::toPixels(400));
         connect(button, &QPushButton::clicked, this,
                 [this, index] { m_session.codes.CommandCode = 1001 + index; });
         button->hide();
         m_owned.append(button);
         m_buttons.append(button);
+    }
+    place();
+    if (!m_resizeConnected) {
+        // The panel follows the form: a wider window gives its fields room, keeping the panel where it is.
+        connect(form, &MainForm::formResized, this, [this] {
+            if (m_frame && !m_controls.isEmpty() && !m_keepPlaces)
+                place();
+        });
+        m_resizeConnected = true;
+    }
+}
+
+void PanelView::place()
+{
+    if (!m_frame || !m_session.k)
+        return;
+    // Once placed, the panel stays where it is (it may have been moved since) and only its parts move.
+    if (m_placed)
+        m_layout.top = twips::fromPixels(m_frame->y());
+    m_placed = true;
+    m_layout.formWidth = m_session.k->widthTwips();
+    const PanelLayout layout = panelLayout(m_layout);
+    const auto pixels = [](const QRect& r) {
+        return QRect(twips::toPixels(r.x()), twips::toPixels(r.y()), twips::toPixels(r.width()),
+                     twips::toPixels(r.height()));
+    };
+    if (m_heading)
+        m_heading->setGeometry(pixels(layout.heading));
+    for (int i = 0; i < m_controls.size() && i < layout.controls.size(); ++i) {
+        if (m_controls.at(i))
+            m_controls.at(i)->setGeometry(pixels(layout.controls.at(i)));
+        if (m_labels.at(i))
+            m_labels.at(i)->setGeometry(pixels(layout.labels.at(i)));
+    }
+    if (m_navigatorBar)
+        m_navigatorBar->setGeometry(pixels(layout.navigator));
+    m_frame->setGeometry(pixels(layout.frame));
+    for (int i = 0; i < m_buttons.size() && i < layout.buttons.size(); ++i) {
+        if (m_buttons.at(i))
+            m_buttons.at(i)->setGeometry(pixels(layout.buttons.at(i)));
     }
 }
 

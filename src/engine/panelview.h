@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/dberror.h"
+#include "engine/panellayout.h"
 
 #include <QColor>
 #include <QList>
@@ -43,6 +44,9 @@ public:
     void build(const QString& title, int widthTwips, const QString& options);
     // Shows the panel (and the navigator) in front.
     void showPanel();
+    // The fields keep the places they were given from now until the next build (a form document laid them
+    // out): a resized window no longer moves them.
+    void keepPlaces() { m_keepPlaces = true; }
     // Hides the panel's controls and buttons, keeping them (another screen takes `dfija` for a while).
     void hidePanel();
     // Removes every control of the panel and hides `dfija`.
@@ -99,6 +103,8 @@ private:
     QString shownValue(int field) const;
     void placeNotice(const QString& text, bool underPanel);
     QWidget* panel() const;
+    // Gives the panel's parts their places from the form's width.
+    void place();
 
     Session& m_session;
     QString m_title;
@@ -111,6 +117,11 @@ private:
     QList<QPointer<QAbstractButton>> m_navigator;
     QPointer<QWidget> m_navigatorBar;
     QPointer<QLabel> m_position;
+    QPointer<QLabel> m_heading;
+    PanelLayoutInput m_layout; // what the panel's places are made from
+    bool m_resizeConnected = false;
+    bool m_keepPlaces = false;
+    bool m_placed = false; // placed once since it was built
 };
 
 } // namespace quelmar::engine

@@ -125,6 +125,7 @@ void FormRtf::apply(Session& session, int fieldCount, const QString& options)
         QTextEdit* document =
             showDocument(session, path, DocumentLeft, DocumentTop, table->width, table->height);
         m_positions = table->fields;
+        panel->keepPlaces();
         QWidget* frame = session.k->fixedPanel();
         // The panel grows to hold the form; the fields go to their places, their captions give way.
         frame->resize(std::max(frame->width(), document->geometry().right() + twips::toPixels(100)),

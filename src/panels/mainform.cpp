@@ -93,6 +93,8 @@ MainForm::MainForm(Session& session, QWidget* parent)
     resize(twips::toPixels(formWidthTwips), twips::toPixels(formHeightTwips));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();
+        // Nothing is laid out for less than the original form; a smaller screen gives what it has.
+        setMinimumSize(size().boundedTo(available.size()));
         move(available.x() + (available.width() - width()) / 2,
              available.y() + (available.height() - height()) / 2);
     }

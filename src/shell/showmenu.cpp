@@ -6,6 +6,7 @@
 #include "shell/menuform.h"
 #include "shell/menurules.h"
 #include "shell/textlines.h"
+#include "shell/windowplacement.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -26,6 +27,8 @@ void restorePointer()
 void backToMainForm(Session& session)
 {
     restorePointer();
+    if (session.k && session.Mn && session.Mn->isVisible())
+        mirrorWindow(*session.Mn, *session.k);
     if (session.k)
         session.k->show();
     if (session.Mn)
@@ -50,7 +53,7 @@ void initialise(Session& session)
     // is.
     MenuForm& form = menuForm(session);
     if (session.k)
-        form.setGeometry(session.k->geometry());
+        mirrorWindow(*session.k, form);
     form.setColours(session.shell.FormColour, session.shell.ItemColour, session.shell.FormColour);
     const QDir& folder = session.shell.WorkingFolder;
     form.loadTitlePicture(
@@ -75,12 +78,8 @@ QString transcriptLine(const QString& title, const MenuForm& form)
 void present(Session& session, const QString& code)
 {
     MenuForm& form = menuForm(session);
-    if (session.k) {
-        const Qt::WindowStates state = session.k->windowState();
-        if (state == Qt::WindowNoState)
-            form.setGeometry(session.k->geometry());
-        form.setWindowState(state);
-    }
+    if (session.k && session.k->isVisible())
+        mirrorWindow(*session.k, form);
     form.show();
     if (session.k)
         session.k->hide();

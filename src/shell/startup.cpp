@@ -17,6 +17,7 @@
 #include "shell/networkmode.h"
 #include "shell/officeservices.h"
 #include "shell/showmenu.h"
+#include "shell/windowplacement.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -167,6 +168,7 @@ void ProgramStart(Session& session)
 void EndProgram(Session& session, const QString& mode)
 {
     ErrorTrap trap(session, QStringLiteral("EndProgram"), 0);
+    trap.step([&] { shell::saveWindow(session); });
     DatabaseState& database = session.database;
     trap.step([&] {
         if (database.CurrentDatabase)

@@ -13,7 +13,7 @@ QString render(const ScriptAction& action)
 {
     static const char* const names[] = {"menu",   "press", "answer", "choose", "set",      "pick",
                                         "record", "row",   "cell",   "key",    "dblclick", "click",
-                                        "expect", "dump",  "pause",  "await"};
+                                        "expect", "dump",  "pause",  "await",  "window"};
     QString text = QString::fromLatin1(names[static_cast<int>(action.verb)]);
     for (const QString& argument : action.arguments)
         text += QLatin1Char('|') + argument;
@@ -45,30 +45,32 @@ TEST_P(GoodLines, areReadAsTheirAction)
 
 INSTANTIATE_TEST_SUITE_P(
     Script, GoodLines,
-    testing::Values(GoodLine{"menu 3", "menu|3", true}, GoodLine{"MENU 98", "menu|98", true},
-                    GoodLine{"press &Termina", "press|&Termina", true},
-                    GoodLine{"press Guardar cambios", "press|Guardar cambios", true},
-                    GoodLine{"answer Yes", "answer|Yes", true}, GoodLine{"answer", "answer|", true},
-                    GoodLine{"answer 01-Ene-2024 31-Ene-2024", "answer|01-Ene-2024 31-Ene-2024", true},
-                    GoodLine{"choose 2", "choose|2", true}, GoodLine{"choose 1  3 5", "choose|1|3|5", true},
-                    GoodLine{"choose \"Sucursal Norte\"", "choose|Sucursal Norte (quoted)", true},
-                    GoodLine{"set Nombre Pérez López", "set|Nombre|Pérez López", false},
-                    GoodLine{"set Nombre", "set|Nombre|", false},
-                    GoodLine{"set \"Fecha de pago\" 01-Ene-2024", "set|Fecha de pago|01-Ene-2024", false},
-                    GoodLine{"pick Situación 2", "pick|Situación|2", false},
-                    GoodLine{"record Last", "record|last", false}, GoodLine{"row 12", "row|12", false},
-                    GoodLine{"row 2 Cheque", "row|2|Cheque", false},
-                    GoodLine{"pause 250", "pause|250", false},
-                    GoodLine{"await /tmp/caja 2/listo", "await|/tmp/caja 2/listo", false},
-                    GoodLine{"cell 3 Cuota 120.50", "cell|3|Cuota|120.50", false},
-                    GoodLine{"key esc", "key|Esc", true}, GoodLine{"key ENTER", "key|Enter", true},
-                    GoodLine{"dblclick", "dblclick", true},
-                    GoodLine{"dblclick Cliente", "dblclick|Cliente", true},
-                    GoodLine{"dblclick \"Fecha de pago\"", "dblclick|Fecha de pago", true},
-                    GoodLine{"click PCan 2", "click|PCan|2", false},
-                    GoodLine{"click PCan 0 right", "click|PCan|0|right", false},
-                    GoodLine{"expect [menu] Menú Principal", "expect|[menu] Menú Principal", false},
-                    GoodLine{"  dump  ", "dump", false}));
+    testing::Values(
+        GoodLine{"menu 3", "menu|3", true}, GoodLine{"MENU 98", "menu|98", true},
+        GoodLine{"press &Termina", "press|&Termina", true},
+        GoodLine{"press Guardar cambios", "press|Guardar cambios", true},
+        GoodLine{"answer Yes", "answer|Yes", true}, GoodLine{"answer", "answer|", true},
+        GoodLine{"answer 01-Ene-2024 31-Ene-2024", "answer|01-Ene-2024 31-Ene-2024", true},
+        GoodLine{"choose 2", "choose|2", true}, GoodLine{"choose 1  3 5", "choose|1|3|5", true},
+        GoodLine{"choose \"Sucursal Norte\"", "choose|Sucursal Norte (quoted)", true},
+        GoodLine{"set Nombre Pérez López", "set|Nombre|Pérez López", false},
+        GoodLine{"set Nombre", "set|Nombre|", false},
+        GoodLine{"set \"Fecha de pago\" 01-Ene-2024", "set|Fecha de pago|01-Ene-2024", false},
+        GoodLine{"pick Situación 2", "pick|Situación|2", false},
+        GoodLine{"record Last", "record|last", false}, GoodLine{"row 12", "row|12", false},
+        GoodLine{"row 2 Cheque", "row|2|Cheque", false}, GoodLine{"pause 250", "pause|250", false},
+        GoodLine{"await /tmp/caja 2/listo", "await|/tmp/caja 2/listo", false},
+        GoodLine{"cell 3 Cuota 120.50", "cell|3|Cuota|120.50", false}, GoodLine{"key esc", "key|Esc", true},
+        GoodLine{"key ENTER", "key|Enter", true}, GoodLine{"dblclick", "dblclick", true},
+        GoodLine{"dblclick Cliente", "dblclick|Cliente", true},
+        GoodLine{"dblclick \"Fecha de pago\"", "dblclick|Fecha de pago", true},
+        GoodLine{"click PCan 2", "click|PCan|2", false},
+        GoodLine{"click PCan 0 right", "click|PCan|0|right", false},
+        GoodLine{"expect [menu] Menú Principal", "expect|[menu] Menú Principal", false},
+        GoodLine{"  dump  ", "dump", false}, GoodLine{"window 1366x768", "window|1366|768", false},
+        GoodLine{"window 1920×1080", "window|1920|1080", false},
+        GoodLine{"window Maximized", "window|maximized", false},
+        GoodLine{"window normal", "window|normal", false}));
 
 struct BadLine
 {
@@ -103,7 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{"key Space", "línea 1:"}, BadLine{"key", "línea 1:"},
                     BadLine{"dblclick Cliente sobra", "línea 1:"}, BadLine{"click PCan", "línea 1:"},
                     BadLine{"click PCan 2 left", "línea 1:"}, BadLine{"expect", "línea 1:"},
-                    BadLine{"dump all", "línea 1:"},
+                    BadLine{"dump all", "línea 1:"}, BadLine{"window", "línea 1:"},
+                    BadLine{"window 1366", "línea 1:"}, BadLine{"window 0x768", "línea 1:"},
+                    BadLine{"window 1366x768 normal", "línea 1:"}, BadLine{"window minimized", "línea 1:"},
                     BadLine{"# heading\n\nmenu 1\r\n\r\npress\r\n", "línea 5:"}));
 
 TEST(Script, skipsCommentsAndBlankLinesAndKeepsLineNumbers)

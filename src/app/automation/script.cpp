@@ -32,6 +32,7 @@ constexpr VerbInfo verbs[] = {
     {QLatin1String("dump"), Verb::Dump, QLatin1String("dump")},
     {QLatin1String("pause"), Verb::Pause, QLatin1String("pause MS")},
     {QLatin1String("await"), Verb::Await, QLatin1String("await FILE")},
+    {QLatin1String("window"), Verb::Window, QLatin1String("window WIDTHxHEIGHT|maximized|normal")},
 };
 
 // Reads the words of an action's arguments: a word ends at a blank; a word that begins with a double quote
@@ -207,6 +208,22 @@ bool readArguments(Verb verb, Arguments& in, ScriptAction& action)
         return !in.atEnd();
     case Verb::DblClick:
         return optionalField(in, out);
+    case Verb::Window: {
+        const auto size = in.word();
+        if (!size || !in.atEnd())
+            return false;
+        const QString word = size->toLower();
+        if (word == QLatin1String("maximized") || word == QLatin1String("normal")) {
+            out << word;
+            return true;
+        }
+        static const QRegularExpression pixels(QStringLiteral("^([1-9][0-9]{1,4})[x×]([1-9][0-9]{1,4})$"));
+        const QRegularExpressionMatch match = pixels.match(word);
+        if (!match.hasMatch())
+            return false;
+        out << match.captured(1) << match.captured(2);
+        return true;
+    }
     case Verb::Dump:
         return in.atEnd();
     }

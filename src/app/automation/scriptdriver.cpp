@@ -2,6 +2,7 @@
 
 #include "app/automation/screenactions.h"
 #include "app/automation/screendump.h"
+#include "app/automation/windowaction.h"
 #include "panels/fieldtext.h"
 #include "panels/showmessage.h"
 #include "session/session.h"
@@ -160,6 +161,8 @@ bool ScriptDriver::apply(const ScriptAction& action, const WaitContext& context)
         return true;
     case Verb::Await:
         return screenResult(action, awaitFile(m_session, a.value(0)));
+    case Verb::Window:
+        return screenResult(action, resizeWindow(m_session, a));
     case Verb::Dump: {
         const QStringList lines = screen::dump();
         for (const QString& line : lines)

@@ -1,0 +1,117 @@
+#include "app/automation/windowaction.h"
+
+#include "panels/mainform.h"
+#include "session/session.h"
+#include "shell/menuform.h"
+#include "shell/windowplacement.h"
+
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QTableView>
+#include <QTimer>
+
+namespace quelmar::automation {
+
+namespace {
+
+constexpr int SettleMs = 2000;
+
+QWidget* shownWindow(Session& session)
+{
+    if (session.Mn && session.Mn->isVisible())
+        return session.Mn;
+    return session.k;
+}
+
+QString size(const QSize& size)
+{
+    return QStringLiteral("%1×%2").arg(size.width()).arg(size.height());
+}
+
+QString rect(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3").arg(r.x()).arg(r.y()).arg(size(r.size()));
+}
+
+QString stateText(const QWidget& window)
+{
+    if (window.windowState() & Qt::WindowFullScreen)
+        return QStringLiteral("pantalla completa");
+    if (window.windowState() & Qt::WindowMaximized)
+        return QStringLiteral("maximizada");
+    return QStringLiteral("normal");
+}
+
+} // namespace
+
+QString resizeWindow(Session& session, const QStringList& arguments)
+{
+    QWidget* window = shownWindow(session);
+    if (!window)
+        return QStringLiteral("no hay ventana que cambiar de tamaño");
+    const QString how = arguments.value(0);
+    std::function<bool()> done;
+    if (how == QLatin1String("maximized")) {
+        window->showMaximized();
+        done = [window] { return window->isMaximized(); };
+    } else if (how == QLatin1String("normal")) {
+        window->showNormal();
+        done = [window] { return window->windowState() == Qt::WindowNoState; };
+    } else {
+        if (window->windowState() != Qt::WindowNoState)
+            window->showNormal();
+        // The window never goes below its minimum nor beyond the screen, as with a person's mouse.
+        QSize wanted(arguments.value(0).toInt(), arguments.value(1).toInt());
+        wanted = wanted.expandedTo(window->minimumSize());
+        window->resize(wanted);
+        done = [window, wanted] {
+            return window->windowState() == Qt::WindowNoState && window->size() == wanted;
+        };
+    }
+    // The window system answers in its own time; the program's events run meanwhile.
+    const QDeadlineTimer deadline(SettleMs);
+    QTimer tick;
+    tick.start(20);
+    session.wait.until([&] { return done() || deadline.hasExpired(); });
+    session.wait.letEventsRun();
+    transcribeLayout(session);
+    return done() ? QString()
+                  : QStringLiteral("la ventana no tomó el tamaño pedido (%1, %2)")
+                        .arg(size(window->size()), stateText(*window));
+}
+
+void transcribeLayout(Session& session)
+{
+    QWidget* window = shownWindow(session);
+    if (!window)
+        return;
+    session.transcript.write(QStringLiteral("window"),
+                             size(window->size()) + QLatin1Char(' ') + stateText(*window));
+    if (window == session.Mn) {
+        MenuForm& menu = *session.Mn;
+        QStringList parts{QStringLiteral("layout"),
+                          QStringLiteral("98 ") + rect(menu.centreLabel()->geometry())};
+        for (int k = 1; k <= menu.optionCount(); ++k)
+            parts.append(QString::number(k) + QLatin1Char(' ') + rect(menu.option(k)->geometry()));
+        parts.append(QStringLiteral("explicación ") + rect(menu.explanationPanel()->geometry()));
+        session.transcript.write(QStringLiteral("menu"), parts.join(QStringLiteral(" | ")));
+        return;
+    }
+    MainForm& form = *session.k;
+    const QString in = QStringLiteral(" in ") + size(form.size());
+    if (const QWidget* panel = form.fixedPanel(); panel && panel->isVisible()) {
+        QStringList parts{QStringLiteral("area ") + rect(panel->geometry()) + in};
+        for (const QWidget* control : panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            const QVariant name = control->property("fieldName");
+            if (name.isValid() && control->isVisible())
+                parts.append(name.toString() + QLatin1Char(' ') + rect(control->geometry()));
+        }
+        session.transcript.write(QStringLiteral("panel"), parts.join(QStringLiteral(" | ")));
+    }
+    const auto* area = form.findChild<QWidget*>(QStringLiteral("TabSecArea"), Qt::FindDirectChildrenOnly);
+    if (area && area->isVisible())
+        session.transcript.write(QStringLiteral("grid"),
+                                 QStringLiteral("area ") + rect(area->geometry()) + in);
+}
+
+} // namespace quelmar::automation
