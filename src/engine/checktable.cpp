@@ -2,6 +2,7 @@
 
 #include "db/recordset.h"
 #include "engine/bdats.h"
+#include "engine/columnfit.h"
 #include "engine/gridrules.h"
 #include "engine/gridview.h"
 #include "engine/valueformat.h"
@@ -18,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -119,6 +121,7 @@ QTableWidget* flexGrid(MainForm& form, const Session& session)
     table->verticalHeader()->setDefaultSectionSize(std::max(18, table->fontMetrics().height() + 6));
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    new ColumnFit(table);
     QPalette palette = table->palette();
     palette.setColor(QPalette::Base, QColor(session.shell.ItemColour));
     table->setPalette(palette);
@@ -242,24 +245,46 @@ void fillRows(QTableWidget* table, db::Recordset& rows, const QList<FieldRow>& f
     table->setUpdatesEnabled(true);
 }
 
-// Headings, widths and place of Tabla, and "&Termina" under its right edge.
-void layOut(MainForm& form, QTableWidget* table, const QList<TablaColumn>& columns, const QString& title)
+constexpr int WidestContentChars = 30;
+constexpr int CellPadding = 12;
+constexpr int MeasuredRows = 40;
+
+ColumnFit* columnFit(const QTableWidget* table)
+{
+    return table->findChild<ColumnFit*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// Headings and widths of Tabla: each column as wide as its heading, its type and its first rows ask.
+void measure(QTableWidget* table, const QList<TablaColumn>& columns)
 {
     table->setColumnCount(static_cast<int>(columns.size()));
     QStringList captions;
-    int right = 0;
-    const QFontMetrics metrics = table->horizontalHeader()->fontMetrics();
+    QList<int> headings;
+    QList<int> contents;
+    const QFontMetrics headingFont = table->horizontalHeader()->fontMetrics();
+    const QFontMetrics cells = table->fontMetrics();
     for (qsizetype column = 0; column < columns.size(); ++column) {
         const TablaColumn& c = columns.at(column);
         captions.append(c.caption);
-        const int captionWidth = twips::fromPixels(metrics.horizontalAdvance(c.caption) + 12);
-        const int width = std::max(captionWidth, c.width);
-        table->setColumnWidth(static_cast<int>(column), twips::toPixels(width));
-        right += width;
+        headings.append(headingFont.horizontalAdvance(c.caption) + CellPadding);
+        int content = twips::toPixels(c.width);
+        for (int row = 0; row < std::min(table->rowCount(), MeasuredRows); ++row) {
+            if (const QTableWidgetItem* item = table->item(row, static_cast<int>(column)))
+                content = std::max(content, cells.horizontalAdvance(item->text()) + CellPadding);
+        }
+        contents.append(content);
     }
     table->setHorizontalHeaderLabels(captions);
+    columnFit(table)->setMeasures(headings, contents,
+                                  cells.averageCharWidth() * WidestContentChars + CellPadding);
+}
 
-    QRect area = gridGeometry(form.widthTwips(), form.heightTwips(), right, title);
+// The place of Tabla on the form's size, its columns stretched to it, and "&Termina" under its right edge.
+void place(MainForm& form, QTableWidget* table, const QString& title)
+{
+    ColumnFit* fit = columnFit(table);
+    QRect area = gridGeometry(form.widthTwips(), form.heightTwips(),
+                              {twips::fromPixels(fit->rowsWidth()), title, 0, GridWidth::Form});
     const int rowsHeight =
         twips::fromPixels(table->horizontalHeader()->sizeHint().height() +
                           table->rowCount() * table->verticalHeader()->defaultSectionSize() +
@@ -269,15 +294,39 @@ void layOut(MainForm& form, QTableWidget* table, const QList<TablaColumn>& colum
     area.moveTop(gridTop(form.heightTwips(), area.height()));
     table->setGeometry(twips::toPixels(area.x()), twips::toPixels(area.y()), twips::toPixels(area.width()),
                        twips::toPixels(area.height()));
+    fit->apply(table->width());
 
     QPushButton* termina = form.termina();
     const GridButton end = terminaButton();
-    const QRect place = gridButtonGeometry(area, 0, ButtonWidth, ButtonHeight).value(0);
+    const QRect button = gridButtonGeometry(area, 0, ButtonWidth, ButtonHeight).value(0);
     termina->setText(end.caption);
     termina->setToolTip(end.tip);
-    termina->setGeometry(twips::toPixels(place.x()), twips::toPixels(place.y()),
-                         twips::toPixels(place.width()), twips::toPixels(place.height()));
+    termina->setGeometry(twips::toPixels(button.x()), twips::toPixels(button.y()),
+                         twips::toPixels(button.width()), twips::toPixels(button.height()));
     termina->setEnabled(true);
+}
+
+// Where Tabla is: its area on the form and its columns' widths in the room its rows have (pixels).
+void transcribeArea(Session& session, const QTableWidget* table)
+{
+    Transcript& transcript = session.transcript;
+    if (!transcript.isOn())
+        return;
+    const QRect area = table->geometry();
+    const QSize form = table->parentWidget() ? table->parentWidget()->size() : QSize();
+    transcript.write(QStringLiteral("grid"), QStringLiteral("area %1,%2 %3×%4 in %5×%6")
+                                                 .arg(area.x())
+                                                 .arg(area.y())
+                                                 .arg(area.width())
+                                                 .arg(area.height())
+                                                 .arg(form.width())
+                                                 .arg(form.height()));
+    QStringList widths;
+    for (int column = 0; column < table->columnCount(); ++column)
+        widths.append(QString::number(table->columnWidth(column)));
+    transcript.write(
+        QStringLiteral("grid"),
+        QStringLiteral("widths %1 in %2").arg(widths.join(u',')).arg(columnFit(table)->room(area.width())));
 }
 
 // The transcript lines of Tabla: its title, the column captions and the rows with their marks (at most 50,
@@ -305,6 +354,7 @@ void transcribe(Session& session, const QTableWidget* table, const QString& titl
     }
     if (rows > MaxTranscribedRows)
         transcript.write(QStringLiteral("grid"), QStringLiteral("(%1 filas)").arg(rows));
+    transcribeArea(session, table);
 }
 
 // Lets the user mark rows until Enter, Esc or "&Termina".
@@ -425,7 +475,15 @@ void CheckTable(Session& session, const QString& title, const QString& statement
         takeAway(*form, table);
         return;
     }
-    layOut(*form, table, columns, title);
+    measure(table, columns);
+    place(*form, table, title);
+    // Laid out again on the form's new size while the rows are marked.
+    const QMetaObject::Connection resized =
+        QObject::connect(form, &MainForm::formResized, table, [&session, form, table, &title] {
+            place(*form, table, title);
+            transcribeArea(session, table);
+        });
+    const auto disconnect = qScopeGuard([&resized] { QObject::disconnect(resized); });
     table->show();
     table->raise();
     form->termina()->raise();

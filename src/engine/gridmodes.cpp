@@ -83,12 +83,12 @@ void noRecords(GridCall& call, const QString& message)
 }
 
 // Lays the loaded grid out under the caption and shows it.
-void present(GridCall& call, const QString& caption)
+void present(GridCall& call, const QString& caption, GridWidth width = GridWidth::Form)
 {
     Session& session = call.session;
     session.engine.CurrentSQL = call.statement;
     GridView& view = grid(session);
-    view.layout(caption, call.title);
+    view.layout(caption, call.title, width);
     view.show();
     view.setCurrent(0, 0);
 }
@@ -343,7 +343,8 @@ void tabSel(GridCall& call)
         noRecords(call, QStringLiteral("No existen Registros") + session.shell.NewLine + call.title);
         return;
     }
-    present(call, selectionCaption(call.title));
+    // A row is picked from it: as wide as its rows and its caption need.
+    present(call, selectionCaption(call.title), GridWidth::Rows);
     GridView& view = grid(session);
     view.placeVertically();
     // Preset to return at once, the rows stay shown for the caller to work on.

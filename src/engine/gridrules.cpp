@@ -178,11 +178,33 @@ QString gridColumnFormat(int jetType, const QString& fieldFormat, bool readOnly)
     return {};
 }
 
-QRect gridGeometry(int formWidth, int formHeight, int columnsRight, const QString& title)
+QList<int> gridColumnWidths(const QList<int>& headings, const QList<int>& contents, int cap, int room,
+                            const QList<int>& userWidths)
+{
+    QList<int> widths;
+    const qsizetype count = std::max(headings.size(), contents.size());
+    int total = 0;
+    for (qsizetype column = 0; column < count; ++column) {
+        const int user = userWidths.value(column);
+        const int width =
+            user > 0 ? user : std::max(headings.value(column), std::min(contents.value(column), cap));
+        widths.append(std::max(0, width));
+        total += widths.constLast();
+    }
+    if (!widths.isEmpty() && total < room)
+        widths.last() += room - total;
+    return widths;
+}
+
+QRect gridGeometry(int formWidth, int formHeight, const GridContent& content)
 {
     const int space = std::max(0, formWidth - 600);
-    const int needed = std::max(columnsRight + GridScrollRoom, 95 * int(title.size()));
-    const int width = std::min(space, needed);
+    int width = space;
+    if (content.width == GridWidth::Rows) {
+        const int needed =
+            std::max({content.rowsWidth, content.captionWidth, 95 * static_cast<int>(content.title.size())});
+        width = std::min(space, needed);
+    }
     return {200 + (space - width) / 2, 400, width, std::max(0, formHeight - 1500)};
 }
 

@@ -104,13 +104,42 @@ int gridColumnWidth(const QString& caption, int jetType, int fieldSize);
 // Date "dd-mmm-yyyy", others none.
 QString gridColumnFormat(int jetType, const QString& fieldFormat, bool readOnly);
 
-// Where the grid goes on a form of that size (twips): at left 200 and top 400, the form's width less 600 and
-// its height less 1500. When the columns (their right edge, columnsRight, measured from the grid's left,
-// plus GridScrollRoom) need less width, the grid is narrowed to them and centred in the space it had; it is
-// never narrower than 95 twips per character of the title, nor wider than that space.
-QRect gridGeometry(int formWidth, int formHeight, int columnsRight, const QString& title);
+// The widths of a grid's columns, in one unit for all (twips in the rules, pixels where a widget applies
+// them). Each column is as wide as its content measures, at most cap, and never narrower than its heading;
+// a width the user gave a column by hand (userWidths, 0 where none) is kept as given. When the columns
+// together are narrower than room (the width the rows have inside the grid), the last column is stretched
+// to reach it; when they are wider, they stay so and the grid scrolls sideways.
+QList<int> gridColumnWidths(const QList<int>& headings, const QList<int>& contents, int cap, int room,
+                            const QList<int>& userWidths = {});
 
-// Room for the vertical scroll bar and borders to the right of the last column.
+// How wide a grid is: a grid that presents or edits rows takes the width the form gives it; a grid a row is
+// picked from takes the width its rows need.
+enum class GridWidth
+{
+    Form,
+    Rows,
+};
+
+// What a grid shows, for its placement (twips): the width its rows need whole (the columns at their
+// measured widths, the row headings, the frame and the scroll bar), its title, the width its caption needs
+// on one line, and how wide it is.
+struct GridContent
+{
+    int rowsWidth = 0;
+    QString title;
+    int captionWidth = 0;
+    GridWidth width = GridWidth::Form;
+
+    bool operator==(const GridContent&) const = default;
+};
+
+// Where the grid goes on a form of that size (twips): at top 400 in the space between 200 from the form's
+// left and 400 from its right (the form's width less 600), its height the form's less 1500. A Form grid
+// takes the whole space; a Rows grid the width its rows need, but no less than its caption needs nor than
+// 95 twips per character of the title, nor more than the space, centred in it.
+QRect gridGeometry(int formWidth, int formHeight, const GridContent& content);
+
+// Room for the horizontal scroll bar and borders below the last row.
 inline constexpr int GridScrollRoom = 300;
 
 // The grid's top once it is filled: (form height - grid height - 600) / 2, but at least 100.

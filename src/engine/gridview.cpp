@@ -4,6 +4,7 @@
 #include "core/relationrules.h"
 #include "db/jetvalue.h"
 #include "db/recordset.h"
+#include "engine/columnfit.h"
 #include "engine/errorpolicy.h"
 #include "engine/fieldrules.h"
 #include "engine/gridmodel.h"
@@ -45,6 +46,27 @@ constexpr int ButtonHeight = 400;
 constexpr int MaxTranscribedRows = 50;
 // The rows a column's width is measured on when the grid is laid out.
 constexpr int FirstScreenRows = 40;
+// A column's content is measured up to this many average characters.
+constexpr int WidestContentChars = 30;
+// Pixels around a cell's or heading's text.
+constexpr int CellPadding = 12;
+// Pixels around the caption's text: its own padding and a little air.
+constexpr int CaptionPadding = 16;
+
+// The widest line of a text in a font.
+int widestLine(const QFontMetrics& metrics, const QString& text)
+{
+    int widest = 0;
+    for (const QString& line : text.split(u'\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
+QRect toPixels(const QRect& r)
+{
+    return {twips::toPixels(r.x()), twips::toPixels(r.y()), twips::toPixels(r.width()),
+            twips::toPixels(r.height())};
+}
 
 QString unbracketed(QString name)
 {
@@ -109,6 +131,8 @@ void GridView::build()
     m_caption = new QLabel(m_area);
     m_caption->setObjectName(QStringLiteral("TabSecCaption"));
     m_caption->setAlignment(Qt::AlignCenter);
+    // A caption wider than the grid goes on more lines, whole.
+    m_caption->setWordWrap(true);
     m_caption->setAutoFillBackground(true);
     m_caption->setStyleSheet(QStringLiteral("QLabel { background: #000080; color: white; padding: 2px; }"));
     layout->addWidget(m_caption);
@@ -119,6 +143,7 @@ void GridView::build()
     m_table->verticalHeader()->setDefaultSectionSize(std::max(18, m_table->fontMetrics().height() + 6));
     m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     layout->addWidget(m_table);
+    m_fit = new ColumnFit(m_table);
     if (!m_model) {
         m_model = new GridModel(this);
         connectModel();
@@ -144,6 +169,12 @@ void GridView::build()
             classifierRequested(currentColumn());
     });
     m_area->hide();
+    if (m_session.k) {
+        connect(m_session.k, &MainForm::formResized, this, [this] {
+            if (isShown())
+                relayout();
+        });
+    }
 }
 
 void GridView::connectModel()
@@ -188,13 +219,9 @@ void GridView::bind(std::unique_ptr<db::Recordset> rows)
 void GridView::replaceRows(std::unique_ptr<db::Recordset> rows)
 {
     build();
-    QList<int> widths;
-    for (int column = 0; column < m_model->columnCount(); ++column)
-        widths.append(m_table->columnWidth(column));
     m_model->replaceRows(rows.get());
     m_rows = std::move(rows);
-    for (int column = 0; column < widths.size(); ++column)
-        m_table->setColumnWidth(column, widths.at(column));
+    m_fit->apply();
 }
 
 void GridView::unbind()
@@ -241,7 +268,7 @@ bool GridView::allowsUpdates() const
     return m_model && (m_model->allowsUpdates() || m_model->allowsAdding());
 }
 
-void GridView::layout(const QString& caption, const QString& title)
+void GridView::layout(const QString& caption, const QString& title, GridWidth width)
 {
     build();
     setCaption(caption);
@@ -256,23 +283,23 @@ void GridView::layout(const QString& caption, const QString& title)
     }
     m_model->setFormats(formats);
     const QFontMetrics cells = m_table->fontMetrics();
-    int right = 0;
+    const QFontMetrics headingFont = m_table->horizontalHeader()->fontMetrics();
+    QList<int> headings;
+    QList<int> contents;
     for (int column = 0; column < m_model->columnCount(); ++column) {
         const FieldRow& row = m_model->field(column);
         if (row.type == db::jettype::Boolean)
             m_model->setAlignment(column, Qt::AlignCenter);
-        // Dates show eleven characters ("10-Dic-2026"), whatever they take to store; neither the heading nor
-        // the cells of the first screen are cut (a long text up to 30 characters).
+        // Dates show eleven characters ("10-Dic-2026"), whatever they take to store; the cells are measured
+        // on the first screen.
         const int size = row.type == db::jettype::Date ? std::max(row.size, 11) : row.size;
-        int shown = m_table->horizontalHeader()->fontMetrics().horizontalAdvance(m_model->caption(column));
+        int content = twips::toPixels(gridColumnWidth(m_model->caption(column), row.type, size));
         for (int r = 0; r < std::min(m_model->rowCount(), FirstScreenRows); ++r)
-            shown = std::max(shown, std::min(cells.horizontalAdvance(m_model->cellText(r, column)),
-                                             cells.averageCharWidth() * 30));
-        const int width = std::max(gridColumnWidth(m_model->caption(column), row.type, size),
-                                   twips::fromPixels(shown + 12));
-        m_table->setColumnWidth(column, twips::toPixels(width));
-        right += width;
+            content = std::max(content, cells.horizontalAdvance(m_model->cellText(r, column)) + CellPadding);
+        headings.append(widestLine(headingFont, m_model->caption(column)) + CellPadding);
+        contents.append(content);
     }
+    m_fit->setMeasures(headings, contents, cells.averageCharWidth() * WidestContentChars + CellPadding);
     m_model->setLockedColumns(lockedColumns(names, engine.ProtectedFields, QString(), !readOnly));
     QMap<int, QString> fixedByColumn;
     if (!readOnly) {
@@ -287,10 +314,56 @@ void GridView::layout(const QString& caption, const QString& title)
         }
     }
     m_model->setFixedValues(fixedByColumn);
+    m_content = {0, title,
+                 twips::fromPixels(m_caption->fontMetrics().horizontalAdvance(caption) + CaptionPadding),
+                 width};
+    m_centred = false;
+    m_placer = nullptr;
+    setGeometryTwips(placement());
+    m_placed = geometryTwips();
+    m_fit->apply(m_area->width());
+    fitHeadings();
+}
+
+QRect GridView::placement() const
+{
     const int formWidth = m_session.k ? m_session.k->widthTwips() : 12000;
     const int formHeight = m_session.k ? m_session.k->heightTwips() : 9000;
-    setGeometryTwips(gridGeometry(formWidth, formHeight, right, title));
-    fitHeadings();
+    GridContent content = m_content;
+    content.rowsWidth = m_fit ? twips::fromPixels(m_fit->rowsWidth()) : 0;
+    QRect area = gridGeometry(formWidth, formHeight, content);
+    if (m_centred)
+        area.moveTop(gridTop(formHeight, area.height()));
+    return area;
+}
+
+void GridView::setPlacer(std::function<void()> placer)
+{
+    m_placer = std::move(placer);
+    m_placed = geometryTwips();
+}
+
+void GridView::relayout()
+{
+    if (!m_area || !m_model)
+        return;
+    // What a screen changed after the rules placed the grid (a totals heading making it taller, a screen
+    // moving it up) is kept on the new size.
+    const QRect before = geometryTwips();
+    const int shift = before.top() - m_placed.top();
+    const int taller = before.height() - m_placed.height();
+    setGeometryTwips(placement());
+    if (m_placer)
+        m_placer();
+    m_placed = geometryTwips();
+    if (shift != 0 || taller != 0) {
+        QRect area = m_placed.translated(0, shift);
+        area.setHeight(area.height() + taller);
+        setGeometryTwips(area);
+    }
+    m_fit->apply(m_area->width());
+    placeButtons();
+    transcribeArea();
 }
 
 void GridView::setCaption(const QString& caption)
@@ -310,6 +383,8 @@ void GridView::placeVertically()
     const int formHeight = m_session.k ? m_session.k->heightTwips() : 9000;
     area.moveTop(gridTop(formHeight, area.height()));
     setGeometryTwips(area);
+    m_centred = true;
+    m_placed = geometryTwips();
 }
 
 void GridView::showButtons(const QList<GridButton>& buttons)
@@ -318,32 +393,39 @@ void GridView::showButtons(const QList<GridButton>& buttons)
     QWidget* form = m_session.k;
     if (!form)
         return;
-    const QList<QRect> places =
-        gridButtonGeometry(geometryTwips(), static_cast<int>(buttons.size()), ButtonWidth, ButtonHeight);
-    const auto toPixels = [](const QRect& r) {
-        return QRect(twips::toPixels(r.x()), twips::toPixels(r.y()), twips::toPixels(r.width()),
-                     twips::toPixels(r.height()));
-    };
     QPushButton* termina = m_session.k->termina();
     const GridButton end = terminaButton();
     termina->setText(end.caption);
     termina->setToolTip(end.tip);
-    termina->setGeometry(toPixels(places.value(0)));
     termina->setEnabled(true);
     termina->show();
     termina->raise();
-    for (qsizetype i = 0; i < buttons.size(); ++i) {
-        const GridButton& button = buttons.at(i);
+    for (const GridButton& button : buttons) {
         auto* widget = new QPushButton(button.caption, form);
         widget->setObjectName(QStringLiteral("TabCom_%1").arg(button.index));
         widget->setToolTip(button.tip);
-        widget->setGeometry(toPixels(places.value(i + 1)));
         const int command = FirstGridCommand + button.index;
         connect(widget, &QPushButton::clicked, widget,
                 [this, command] { m_session.codes.TableCommand = command; });
         widget->show();
         widget->raise();
         m_tcom.append(button.index);
+    }
+    m_buttonsShown = true;
+    placeButtons();
+}
+
+void GridView::placeButtons()
+{
+    if (!m_buttonsShown || !m_session.k)
+        return;
+    const QList<QRect> places =
+        gridButtonGeometry(geometryTwips(), static_cast<int>(m_tcom.size()), ButtonWidth, ButtonHeight);
+    m_session.k->termina()->setGeometry(toPixels(places.value(0)));
+    for (qsizetype i = 0; i < m_tcom.size(); ++i) {
+        if (QWidget* button = m_session.k->findChild<QWidget*>(QStringLiteral("TabCom_%1").arg(m_tcom.at(i)),
+                                                               Qt::FindDirectChildrenOnly))
+            button->setGeometry(toPixels(places.value(i + 1)));
     }
 }
 
@@ -357,6 +439,7 @@ void GridView::hideButtons()
             delete button;
     }
     m_tcom.clear();
+    m_buttonsShown = false;
     m_session.k->termina()->hide();
 }
 
@@ -381,6 +464,7 @@ void GridView::setGeometryTwips(const QRect& area)
         pixels.setRight(std::min(pixels.right(), form->width() - margin));
         pixels.setTop(std::max(pixels.top(), 0));
         pixels.setBottom(std::min(pixels.bottom(), form->height() - margin));
+        m_placedOnForm = form->size();
     }
     m_area->setGeometry(pixels);
 }
@@ -400,8 +484,10 @@ int GridView::columnWidthTwips(int column) const
 
 void GridView::setColumnWidthTwips(int column, int width)
 {
-    if (m_table)
-        m_table->setColumnWidth(column, twips::toPixels(width));
+    if (!m_table)
+        return;
+    m_fit->setMeasure(column, twips::toPixels(width));
+    m_fit->apply();
 }
 
 int GridView::rowHeightTwips() const
@@ -422,7 +508,11 @@ void GridView::fitHeadings()
 void GridView::show()
 {
     build();
+    // A grid left hidden while the form changed size is placed on its new size.
+    const bool moved = m_session.k && !m_placedOnForm.isEmpty() && m_placedOnForm != m_session.k->size();
     m_area->show();
+    if (moved)
+        relayout();
     m_area->raise();
     m_table->setEnabled(true);
 }
@@ -574,6 +664,28 @@ void GridView::transcribe()
     if (rows > MaxTranscribedRows)
         m_session.transcript.write(QStringLiteral("grid"),
                                    QStringLiteral("(%1 filas)").arg(m_model->recordCount()));
+    transcribeArea();
+}
+
+void GridView::transcribeArea()
+{
+    if (!m_session.transcript.isOn() || !m_area || !m_table || !m_model)
+        return;
+    const QRect area = m_area->geometry();
+    const QSize form = m_area->parentWidget() ? m_area->parentWidget()->size() : QSize();
+    m_session.transcript.write(QStringLiteral("grid"), QStringLiteral("area %1,%2 %3×%4 in %5×%6")
+                                                           .arg(area.x())
+                                                           .arg(area.y())
+                                                           .arg(area.width())
+                                                           .arg(area.height())
+                                                           .arg(form.width())
+                                                           .arg(form.height()));
+    QStringList widths;
+    for (int column = 0; column < m_model->columnCount(); ++column)
+        widths.append(QString::number(m_table->columnWidth(column)));
+    m_session.transcript.write(
+        QStringLiteral("grid"),
+        QStringLiteral("widths %1 in %2").arg(widths.join(u',')).arg(m_fit->room(area.width())));
 }
 
 bool GridView::isClassifierColumn(int column) const

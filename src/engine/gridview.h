@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -27,6 +28,7 @@ class Recordset;
 
 namespace quelmar::engine {
 
+class ColumnFit;
 class GridModel;
 
 // The data grid `TabSec` of the main form with its data control `DatoSec`: the grid keeps the recordset it
@@ -59,12 +61,20 @@ public:
     bool allowsUpdates() const;
 
     // The layout shared by the grid modes: caption, geometry from the form's size, column captions, formats,
-    // alignments, widths and locks.
-    void layout(const QString& caption, const QString& title);
+    // alignments, widths and locks. A Form grid takes the form's width, a Rows grid (rows are picked from it)
+    // the width its rows and caption need; the last column reaches the grid's right edge.
+    void layout(const QString& caption, const QString& title, GridWidth width = GridWidth::Form);
     void setCaption(const QString& caption);
     QString caption() const;
     // The grid's top once it is filled (centred vertically, at least 100 twips from the top).
     void placeVertically();
+    // How a screen that places the grid itself (below a panel) places it again when the form changes size,
+    // after the grid has its width from the form; none after the next layout.
+    void setPlacer(std::function<void()> placer);
+    // Lays the grid out again on the form's new size: its place by the same rules, the columns stretched
+    // again (keeping the widths the user gave them), the buttons under it. Done when the form is resized
+    // while the grid is shown, and when a grid left hidden meanwhile is shown again.
+    void relayout();
     // "&Termina" under the grid's right edge and the `tcom` buttons to its left.
     void showButtons(const QList<GridButton>& buttons);
     void hideButtons();
@@ -101,8 +111,12 @@ public:
     int validateRow(int row);
     int validateColumn(int column, const QString& text);
 
-    // The transcript lines of the grid: caption, column captions, rows (at most 50, then their count).
+    // The transcript lines of the grid: caption, column captions, rows (at most 50, then their count), then
+    // where it is (transcribeArea).
     void transcribe();
+    // "area LEFT,TOP WIDTH×HEIGHT in FORMWIDTH×FORMHEIGHT" and "widths W1,…,Wn in ROOM" (pixels: the grid on
+    // the form, and its columns in the room its rows have).
+    void transcribeArea();
 
     // Asked when the classifier button of a cell is clicked (column 0-based).
     std::function<void(int column)> classifierRequested;
@@ -115,6 +129,8 @@ private:
     bool isClassifierColumn(int column) const;
     void deleteCurrentRecord();
     void connectModel();
+    void placeButtons();
+    QRect placement() const;
 
     Session& m_session;
     QPointer<QWidget> m_area;
@@ -124,6 +140,13 @@ private:
     GridModel* m_model = nullptr;
     std::unique_ptr<db::Recordset> m_rows;
     QList<int> m_tcom; // indexes of the `tcom` buttons shown
+    bool m_buttonsShown = false;
+    ColumnFit* m_fit = nullptr;
+    GridContent m_content;  // what the last layout placed
+    bool m_centred = false; // placed vertically in the middle of the form
+    std::function<void()> m_placer;
+    QRect m_placed;       // the place the rules gave, before any caller moved or stretched the grid
+    QSize m_placedOnForm; // the form's size (pixels) the grid was last placed on
     bool m_restoring = false;
 };
 

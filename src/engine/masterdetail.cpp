@@ -164,6 +164,7 @@ void arrange(Session& session)
             masterdetail::columnFormat(model->field(column).type, model->field(column).format, readOnly));
     model->setFormats(formats);
     place(session);
+    view.setPlacer([&session] { place(session); });
 }
 
 // Any row being typed into the grid is written (or undone) before the grid changes.

@@ -4,6 +4,7 @@
 #include "db/database.h"
 #include "db/fielddef.h"
 #include "db/recordset.h"
+#include "engine/columnfit.h"
 #include "engine/gridmodel.h"
 #include "engine/gridview.h"
 #include "engine/loading.h"
@@ -30,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -41,6 +43,13 @@ namespace quelmar::query {
 namespace {
 
 using wizard::FieldKind;
+
+// The related rows' columns: measured on this many rows, a content up to this many average characters,
+// with this padding (pixels); the window's frame is left this room on the screen.
+constexpr int RelatedMeasuredRows = 200;
+constexpr int RelatedWidestChars = 40;
+constexpr int RelatedCellPadding = 12;
+constexpr int FormFrameRoom = 40;
 
 constexpr int CodeTable = 1;
 constexpr int CodeField = 2;
@@ -133,6 +142,7 @@ public:
         QObject::connect(m_related, &QTableWidget::activated, m_form,
                          [this] { m_session.codes.CommandCode = CodeTable; });
         layout->addWidget(m_related, 2);
+        m_relatedFit = new engine::ColumnFit(m_related);
         m_hizo = new QPlainTextEdit(m_form);
         m_hizo->setObjectName(QStringLiteral("Hizo"));
         m_hizo->setReadOnly(true);
@@ -283,6 +293,36 @@ public:
     }
 
     QTableWidget* related() const { return m_related; }
+
+    // The related rows' columns as wide as their headings and first rows need (a long text capped), the last
+    // one reaching the grid's edge; the form widened, within the screen, so that the rows are seen whole.
+    void fitRelated()
+    {
+        const QFontMetrics headingFont = m_related->horizontalHeader()->fontMetrics();
+        const QFontMetrics cells = m_related->fontMetrics();
+        QList<int> headings;
+        QList<int> contents;
+        for (int column = 0; column < m_related->columnCount(); ++column) {
+            const QTableWidgetItem* heading = m_related->horizontalHeaderItem(column);
+            headings.append(headingFont.horizontalAdvance(heading ? heading->text() : QString()) +
+                            RelatedCellPadding);
+            int content = 0;
+            for (int row = 0; row < std::min(m_related->rowCount(), RelatedMeasuredRows); ++row) {
+                if (const QTableWidgetItem* item = m_related->item(row, column))
+                    content = std::max(content, cells.horizontalAdvance(item->text()) + RelatedCellPadding);
+            }
+            contents.append(content);
+        }
+        m_relatedFit->setMeasures(headings, contents,
+                                  cells.averageCharWidth() * RelatedWidestChars + RelatedCellPadding);
+        const QMargins margins = m_form->layout()->contentsMargins();
+        int wanted = m_relatedFit->rowsWidth() + margins.left() + margins.right();
+        if (const QScreen* screen = m_form->screen())
+            wanted = std::min(wanted, screen->availableGeometry().width() - FormFrameRoom);
+        if (wanted > m_form->width())
+            m_form->resize(wanted, m_form->height());
+        m_relatedFit->apply(m_form->width() - margins.left() - margins.right());
+    }
     QPushButton* secondButton() const { return m_second; }
     void setPrompt(const QString& text) { m_haga->setText(text); }
 
@@ -370,6 +410,7 @@ private:
     QListWidget* m_fields = nullptr;
     QListWidget* m_criteria = nullptr;
     QLineEdit* m_comparand = nullptr;
+    engine::ColumnFit* m_relatedFit = nullptr;
     QTableWidget* m_related = nullptr;
     QPushButton* m_first = nullptr;
     QPushButton* m_second = nullptr;
@@ -614,6 +655,7 @@ private:
                 grid->setItem(row, column, new QTableWidgetItem(text));
             }
         }
+        m_form.fitRelated();
         return true;
     }
 

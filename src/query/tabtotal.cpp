@@ -105,8 +105,8 @@ Subtotals groupSums(const engine::GridView& view, int grouping, int summed)
     return result;
 }
 
-// Writes the totals under the headings of their columns, widening the columns (and the grid with them) to
-// the new captions, and makes room for the second heading line.
+// Writes the totals under the headings of their columns, widening the columns to the new captions, and makes
+// room for the second heading line.
 void showTotals(engine::GridView& view, const QList<bool>& selected, const QList<double>& totals)
 {
     engine::GridModel& model = *view.model();
@@ -118,10 +118,9 @@ void showTotals(engine::GridView& view, const QList<bool>& selected, const QList
         model.setCaption(column, caption);
         const int width = view.columnWidthTwips(column);
         const int widened = widenedColumnWidth(width, caption);
-        if (widened > width) {
+        // The grid keeps its width: the last column gives up what it was stretched by, or the rows scroll.
+        if (widened > width)
             view.setColumnWidthTwips(column, widened);
-            area.setWidth(area.width() + widened - width);
-        }
     }
     // A grid near the top of the form grows downwards for what it cannot take above.
     const int height = area.height() + TotalsHeadingRoom;

@@ -3,6 +3,7 @@
 #include "officesession.h"
 
 #include <QDate>
+#include <QRegularExpression>
 
 namespace {
 
@@ -171,6 +172,55 @@ TEST_F(GridSession, theContractChooserTakesTheRowChosenWithEnterAndNothingWithEs
     EXPECT_EQ(status, 0) << transcript();
     EXPECT_TRUE(m_transcript.contains(QStringLiteral("[panel] Cambios de Situación | Registro 1 de")))
         << transcript();
+}
+
+TEST_F(GridSession, aGridShownFollowsTheWindowAndItsLastColumnReachesItsRightEdge)
+{
+    QStringList shown;
+    ASSERT_EQ(run(QStringLiteral("window 960x680\nmenu 1\nmenu 4\nmenu 3\nwindow 1920x1080\n"
+                                 "press Termina\nmenu 98\n"),
+                  &shown),
+              0)
+        << transcript();
+    // "[grid] area LEFT,TOP WIDTH×HEIGHT in FORMWIDTH×FORMHEIGHT", then "[grid] widths W1,…,Wn in ROOM".
+    static const QRegularExpression area(
+        QStringLiteral("^\\[grid\\] area (\\d+),(\\d+) (\\d+)×(\\d+) in (\\d+)×(\\d+)$"));
+    static const QRegularExpression widths(QStringLiteral("^\\[grid\\] widths ([\\d,]+) in (\\d+)$"));
+    struct Placed
+    {
+        int formWidth;
+        int left;
+        int right;
+        int columnsRight;
+        int room;
+    };
+    QList<Placed> placed;
+    for (qsizetype i = 0; i + 1 < shown.size(); ++i) {
+        const QRegularExpressionMatch a = area.match(shown.at(i));
+        const QRegularExpressionMatch w = widths.match(shown.at(i + 1));
+        if (!a.hasMatch() || !w.hasMatch())
+            continue;
+        int columns = 0;
+        for (const QString& width : w.captured(1).split(u','))
+            columns += width.toInt();
+        placed.append({a.captured(5).toInt(), a.captured(1).toInt(),
+                       a.captured(1).toInt() + a.captured(3).toInt(), columns, w.captured(2).toInt()});
+    }
+    ASSERT_GE(placed.size(), 2) << transcript();
+    const Placed& small = placed.constFirst();
+    const Placed& large = placed.constLast();
+    EXPECT_EQ(small.formWidth, 960);
+    EXPECT_EQ(large.formWidth, 1920);
+    // The grid takes the form's width less its margins, on each size.
+    for (const Placed& p : {small, large}) {
+        SCOPED_TRACE(p.formWidth);
+        EXPECT_EQ(p.left, 13);
+        EXPECT_EQ(p.right, p.formWidth - 27);
+        // The columns reach the right edge of the rows, or go beyond it and scroll.
+        EXPECT_GE(p.columnsRight, p.room);
+    }
+    // On the large form the columns are narrower than the room: the last one is stretched to it exactly.
+    EXPECT_EQ(large.columnsRight, large.room);
 }
 
 } // namespace

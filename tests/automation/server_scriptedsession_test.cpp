@@ -104,12 +104,16 @@ protected:
     }
 
     // The grids' rows in one order, for a statement that leaves the order of its rows to the database
-    // engine: what must be the same is which rows, and how many.
+    // engine: what must be the same is which rows, and how many, and where the grid is.
     static QStringList inAnyOrder(QStringList shown)
     {
         static const QRegularExpression gridRow(u"^\\[grid\\] \\d+ \\| "_s);
-        for (QString& line : shown)
+        // The columns are as wide as the rows of the first screen need, which may be other rows.
+        static const QRegularExpression columnWidths(u"^\\[grid\\] widths .*$"_s);
+        for (QString& line : shown) {
             line.replace(gridRow, u"[grid] # | "_s);
+            line.replace(columnWidths, u"[grid] widths #"_s);
+        }
         qsizetype begin = 0;
         while (begin < shown.size()) {
             qsizetype end = begin;

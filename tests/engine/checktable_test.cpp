@@ -221,14 +221,24 @@ TEST_F(CheckTableScreen, rowsShowTheirValuesAndMarksOnScreenAndInTheTranscript)
         EXPECT_TRUE(table->item(0, 6)->text().isEmpty());
         EXPECT_EQ(table->item(0, 0)->background().style(), Qt::NoBrush);
         const QStringList grid = transcript(QStringLiteral("grid"));
-        ASSERT_GE(grid.size(), 6);
-        const QStringList last = grid.mid(grid.size() - 6);
+        ASSERT_GE(grid.size(), 8);
+        const QStringList last = grid.mid(grid.size() - 8);
         EXPECT_EQ(last.at(0), QStringLiteral("[grid] Equipos"));
         EXPECT_EQ(last.at(1), QStringLiteral("[grid] columnas | Nombre | Fecha de Alta | Activo | Precio | "
                                              "Cantidad | Peso | Elegido"));
         EXPECT_EQ(last.at(2), QStringLiteral("[grid] 1 | Antena | 10-Dic-26 | Sí | 1,250.00 | 3 | 2.5 | "));
         EXPECT_EQ(last.at(3),
                   QStringLiteral("[grid] 2 | Decodificador | 05-Ene-26 | No | 899.50 | 10 | 0.4 | Si"));
+        // After the rows, where Tabla is on the form and how wide its columns are.
+        const QRect area = table->geometry();
+        EXPECT_EQ(last.at(6), QStringLiteral("[grid] area %1,%2 %3×%4 in %5×%6")
+                                  .arg(area.x())
+                                  .arg(area.y())
+                                  .arg(area.width())
+                                  .arg(area.height())
+                                  .arg(form->width())
+                                  .arg(form->height()));
+        EXPECT_TRUE(last.at(7).startsWith(QStringLiteral("[grid] widths "))) << last.at(7).toStdString();
         panels::keyboard::press(table, Qt::Key_Return);
     });
     step(QStringLiteral("answer E"));
@@ -268,9 +278,15 @@ TEST_F(CheckTableScreen, headingsAlignmentsAndWidthsFollowTheFieldTypes)
             EXPECT_EQ(Qt::Alignment(table->item(0, c)->textAlignment()), columns.at(c).alignment);
             EXPECT_GE(table->columnWidth(c), metrics.horizontalAdvance(caption));
         }
-        // A column wider by its type than by its caption takes 100 twips a character and 100 more.
-        EXPECT_EQ(table->columnWidth(0), twips::toPixels(100 * 50 + 100));
+        // A column wider by its type than by its caption takes 100 twips a character and 100 more, up to 30
+        // average characters and the padding.
+        EXPECT_EQ(table->columnWidth(0), table->fontMetrics().averageCharWidth() * 30 + 12);
         EXPECT_EQ(table->columnWidth(3), twips::toPixels(100 * 10 + 100));
+        // The last column reaches the right edge of the rows.
+        int right = 0;
+        for (int c = 0; c < table->columnCount(); ++c)
+            right += table->columnWidth(c);
+        EXPECT_EQ(right, table->viewport()->width());
         EXPECT_EQ(table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
         EXPECT_FALSE(table->verticalHeader()->isVisible());
         EXPECT_TRUE(form->termina()->isVisible());

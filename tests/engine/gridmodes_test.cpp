@@ -9,8 +9,11 @@
 #include "engine/gridview.h"
 #include "panels/keyboard.h"
 
+#include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
 #include <QTableView>
+#include <QTest>
 
 namespace quelmar::engine {
 namespace {
@@ -323,6 +326,113 @@ TEST_F(GridModesTest, aSingleChoiceListPositionsTheChosenRecord)
     EXPECT_EQ(session.database.CurrentRecordset->absolutePosition(), 1);
     EXPECT_EQ(transcript(QStringLiteral("list")).size(), 1);
     EXPECT_TRUE(transcript(QStringLiteral("list")).constFirst().contains(QStringLiteral(" - !CCla")));
+}
+
+// Where the grid is on the form, in pixels.
+QRect areaOf(const MainForm& form)
+{
+    const QWidget* area = form.findChild<QWidget*>(QStringLiteral("TabSecArea"));
+    return area ? area->geometry() : QRect();
+}
+
+// The right edge of the grid's last column within the room its rows have.
+int columnsRight(const QTableView* table)
+{
+    int right = 0;
+    for (int column = 0; column < table->model()->columnCount(); ++column)
+        right += table->columnWidth(column);
+    return right;
+}
+
+void resizeForm(MainForm& form, int width, int height)
+{
+    form.resize(width, height);
+    QCoreApplication::processEvents();
+}
+
+TEST_F(GridModesTest, aPickGridsCaptionIsWholeOnAnyFormAndItsLastColumnReachesItsEdge)
+{
+    // The title the relation fields give their pick grid, with " (Doble click)" after it.
+    const QString title = QStringLiteral("Define Técnico, con doble toque en Fila");
+    for (const int formWidth : {1366, 960, 420}) {
+        SCOPED_TRACE(formWidth);
+        resizeForm(*form, formWidth, 700);
+        onGrid([this, &title] {
+            const auto* caption = form->findChild<QLabel*>(QStringLiteral("TabSecCaption"));
+            ASSERT_NE(caption, nullptr);
+            EXPECT_EQ(caption->text(), title + QStringLiteral(" (Doble click)"));
+            // Whole: the text, wrapped where the label is narrower, takes no more room than the label has.
+            const QRect room = caption->contentsRect();
+            const QRect needed = caption->fontMetrics().boundingRect(
+                QRect(0, 0, room.width(), 10000), Qt::AlignCenter | Qt::TextWordWrap, caption->text());
+            EXPECT_LE(needed.width(), room.width());
+            EXPECT_LE(needed.height(), room.height());
+            EXPECT_EQ(columnsRight(view().table()), view().table()->viewport()->width());
+            key(Qt::Key_Escape);
+        });
+        BDats(session, QStringLiteral("TabRel"), 2, title,
+              QStringLiteral("SELECT Clave, Nombre FROM Técnicos ORDER BY Nombre"), QStringLiteral("Sel"));
+    }
+}
+
+TEST_F(GridModesTest, aShownGridIsLaidOutAgainWhenTheFormIsResized)
+{
+    struct Size
+    {
+        int width;
+        int height;
+    };
+    onGrid([this] {
+        for (const Size size : {Size{960, 680}, Size{1366, 768}, Size{1920, 1080}}) {
+            SCOPED_TRACE(size.width);
+            session.transcript.mark();
+            resizeForm(*form, size.width, size.height);
+            const QRect area = areaOf(*form);
+            // The form's width less 200 twips on the left and 400 on the right.
+            EXPECT_EQ(area.left(), 13);
+            EXPECT_EQ(area.right(), size.width - 27 - 1);
+            EXPECT_EQ(columnsRight(view().table()), view().table()->viewport()->width());
+            // "&Termina" under the grid's right edge, the other buttons to its left.
+            const QRect termina = form->termina()->geometry();
+            EXPECT_EQ(termina.right(), area.right());
+            EXPECT_GT(termina.top(), area.bottom());
+            const QStringList lines = transcript(QStringLiteral("grid"));
+            EXPECT_TRUE(lines.contains(QStringLiteral("[grid] area %1,%2 %3×%4 in %5×%6")
+                                           .arg(area.x())
+                                           .arg(area.y())
+                                           .arg(area.width())
+                                           .arg(area.height())
+                                           .arg(size.width)
+                                           .arg(size.height)))
+                << lines.join(u'\n').toStdString();
+        }
+        termina();
+    });
+    BDats(session, QStringLiteral("TabPre"), 2, QStringLiteral("Gastos"),
+          QStringLiteral("SELECT Tipo, Monto FROM Gastos"));
+    EXPECT_EQ(session.codes.EngineStatus, 0);
+}
+
+TEST_F(GridModesTest, aColumnWidthTheUserGaveIsKeptWhenTheFormIsResized)
+{
+    onGrid([this] {
+        QTableView* table = view().table();
+        QHeaderView* header = table->horizontalHeader();
+        // A drag on the edge of the first column, as the user makes it.
+        const int edge = header->sectionViewportPosition(0) + header->sectionSize(0) - 1;
+        const int y = header->height() / 2;
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+        QTest::mouseMove(header->viewport(), QPoint(edge + 90, y));
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 90, y));
+        const int given = table->columnWidth(0);
+        ASSERT_GT(given, 80);
+        resizeForm(*form, 1400, 800);
+        EXPECT_EQ(table->columnWidth(0), given);
+        EXPECT_EQ(columnsRight(table), table->viewport()->width());
+        termina();
+    });
+    BDats(session, QStringLiteral("TabPre"), 2, QStringLiteral("Gastos"),
+          QStringLiteral("SELECT Tipo, Monto, Fecha FROM Gastos"));
 }
 
 } // namespace

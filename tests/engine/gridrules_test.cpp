@@ -208,26 +208,144 @@ TEST(GridColumnWidthTest, LargerOfCaptionAndSize)
         EXPECT_EQ(gridColumnWidth(text(c.caption), c.jetType, c.fieldSize), c.width) << c.caption;
 }
 
-TEST(GridPlacementTest, GridFitsItsColumnsWithinTheForm)
+TEST(GridColumnWidthsTest, ContentsCappedHeadingsWholeTheLastColumnReachingTheRoom)
 {
     struct Case
     {
-        int formWidth;
-        int formHeight;
-        int columnsRight;
-        const char* title;
-        QRect grid;
+        const char* name;
+        QList<int> headings;
+        QList<int> contents;
+        int cap;
+        int room;
+        QList<int> userWidths;
+        QList<int> widths;
     };
     const Case cases[] = {
-        {12000, 9000, 20000, "Pagos", QRect(200, 400, 11400, 7500)},
-        {12000, 9000, 11100, "Pagos", QRect(200, 400, 11400, 7500)},
-        {12000, 9000, 5100, "Pagos", QRect(3200, 400, 5400, 7500)},
-        {12000, 9000, 1000, "Una lista con un título largo", QRect(4522, 400, 2755, 7500)},
-        {6000, 9000, 100, "Un título largo que no cabe en la forma mas de cien veces el ancho de cada letra",
-         QRect(200, 400, 5400, 7500)},
+        {"narrower than the room: the last column stretched",
+         {900, 900},
+         {2000, 1500},
+         4500,
+         6000,
+         {},
+         {2000, 4000}},
+        {"exactly the room: as measured", {900, 900}, {2000, 4000}, 4500, 6000, {}, {2000, 4000}},
+        {"wider than the room: as measured, to scroll",
+         {900, 900, 900},
+         {3000, 3000, 3000},
+         4500,
+         6000,
+         {},
+         {3000, 3000, 3000}},
+        {"a long content is capped", {900, 900}, {9000, 1000}, 4500, 0, {}, {4500, 1000}},
+        {"a heading wider than the cap is not cut", {6000, 900}, {9000, 1000}, 4500, 0, {}, {6000, 1000}},
+        {"a narrow content takes its heading's width", {1500, 900}, {400, 1000}, 4500, 0, {}, {1500, 1000}},
+        {"the user's width is kept, beyond the cap too",
+         {900, 900, 900},
+         {2000, 2000, 2000},
+         4500,
+         0,
+         {0, 7000, 0},
+         {2000, 7000, 2000}},
+        {"a last column the user narrowed still reaches the room",
+         {900, 900},
+         {2000, 3000},
+         4500,
+         6000,
+         {0, 1000},
+         {2000, 4000}},
+        {"no columns", {}, {}, 4500, 6000, {}, {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(gridGeometry(c.formWidth, c.formHeight, c.columnsRight, text(c.title)), c.grid) << c.title;
+        EXPECT_EQ(gridColumnWidths(c.headings, c.contents, c.cap, c.room, c.userWidths), c.widths) << c.name;
+}
+
+// The four form sizes grids are seen on, in twips (15 to the pixel at 96 dots per inch).
+struct FormSize
+{
+    const char* name;
+    int width;
+    int height;
+};
+constexpr FormSize Small{"960x680", 14400, 10200};
+constexpr FormSize Laptop{"1366x768", 20490, 11520};
+constexpr FormSize FullHd{"1920x1080", 28800, 16200};
+constexpr FormSize Uhd{"3840x2160", 57600, 32400};
+
+TEST(GridPlacementTest, PresentationGridsTakeTheFormsWidthPickGridsTheWidthTheirRowsAndCaptionNeed)
+{
+    struct Case
+    {
+        FormSize form;
+        GridContent content;
+        QRect grid;
+    };
+    const GridContent fewColumns{4500, text("Quejas"), 2000, GridWidth::Form};
+    const GridContent wideRows{60000, text("Suscriptores"), 3000, GridWidth::Form};
+    // A pick grid whose caption ("Define Técnico, con doble toque en Fila (Doble click)") is wider than its
+    // rows: the caption decides.
+    const GridContent pickByCaption{6000, text("Define Técnico, con doble toque en Fila"), 9000,
+                                    GridWidth::Rows};
+    const GridContent pickByRows{24000, text("Suscriptores - Elige con doble toque"), 5000, GridWidth::Rows};
+    const Case cases[] = {
+        {Small, fewColumns, QRect(200, 400, 13800, 8700)},
+        {Laptop, fewColumns, QRect(200, 400, 19890, 10020)},
+        {FullHd, fewColumns, QRect(200, 400, 28200, 14700)},
+        {Uhd, fewColumns, QRect(200, 400, 57000, 30900)},
+        {Small, wideRows, QRect(200, 400, 13800, 8700)},
+        {Uhd, wideRows, QRect(200, 400, 57000, 30900)},
+        {Small, pickByCaption, QRect(2600, 400, 9000, 8700)},
+        {Laptop, pickByCaption, QRect(5645, 400, 9000, 10020)},
+        {FullHd, pickByCaption, QRect(9800, 400, 9000, 14700)},
+        {Uhd, pickByCaption, QRect(24200, 400, 9000, 30900)},
+        {Small, pickByRows, QRect(200, 400, 13800, 8700)},
+        {Laptop, pickByRows, QRect(200, 400, 19890, 10020)},
+        {FullHd, pickByRows, QRect(2300, 400, 24000, 14700)},
+        {Uhd, pickByRows, QRect(16700, 400, 24000, 30900)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(gridGeometry(c.form.width, c.form.height, c.content), c.grid)
+            << c.form.name << " " << c.content.title.toStdString();
+}
+
+TEST(GridPlacementTest, APickGridIsNeverNarrowerThanItsTitleNorWiderThanTheForm)
+{
+    // 95 twips for each of the title's 29 characters, with no caption measured.
+    EXPECT_EQ(gridGeometry(12000, 9000, {1000, text("Una lista con un título largo"), 0, GridWidth::Rows}),
+              QRect(4522, 400, 2755, 7500));
+    // A caption wider than the form: the grid takes the whole width and the caption goes on two lines.
+    EXPECT_EQ(gridGeometry(6000, 9000, {100, text("Un título"), 20000, GridWidth::Rows}),
+              QRect(200, 400, 5400, 7500));
+    // A form smaller than its margins leaves no room rather than a negative one.
+    EXPECT_EQ(gridGeometry(500, 1000, {100, text("Pagos"), 0, GridWidth::Form}), QRect(200, 400, 0, 0));
+}
+
+TEST(GridPlacementTest, AtEachFormSizeTheLastColumnReachesTheGridsRightEdgeOrTheColumnsScroll)
+{
+    // Row headings, frame and scroll bar take this much of the grid's width.
+    constexpr int Chrome = 600;
+    struct Case
+    {
+        FormSize form;
+        int columns;   // each measuring 3000
+        int lastWidth; // the last column's width
+    };
+    const Case cases[] = {
+        {Small, 3, 7200},  {Laptop, 3, 13290}, {FullHd, 3, 21600}, {Uhd, 3, 50400},
+        {Small, 12, 3000}, {Laptop, 12, 3000}, {FullHd, 12, 3000}, {Uhd, 12, 23400},
+    };
+    for (const Case& c : cases) {
+        const QList<int> measures(c.columns, 3000);
+        const QRect grid =
+            gridGeometry(c.form.width, c.form.height,
+                         {c.columns * 3000 + Chrome, text("Suscriptores"), 3000, GridWidth::Form});
+        const int room = grid.width() - Chrome;
+        const QList<int> widths = gridColumnWidths(QList<int>(c.columns, 900), measures, 4500, room);
+        EXPECT_EQ(widths.constLast(), c.lastWidth) << c.form.name << " " << c.columns;
+        int total = 0;
+        for (const int width : widths)
+            total += width;
+        EXPECT_EQ(total, std::max(room, c.columns * 3000)) << c.form.name << " " << c.columns;
+    }
 }
 
 TEST(GridPlacementTest, TopCentresTheFilledGridButNeverAbove100)

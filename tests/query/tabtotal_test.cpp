@@ -202,11 +202,8 @@ TEST_F(TabTotalTest, writesTheTotalsOfTheChosenColumnsUnderTheirHeadings)
 
 TEST_F(TabTotalTest, widensTheTotalledColumnAndMakesRoomForTheSecondHeadingLine)
 {
-    // A grid narrower than the form, so that it can grow.
     engine::GridView& view = showGrid(QStringLiteral("SELECT Concepto, Cantidad, Ticket FROM Cobros"));
     const QRect before = view.geometryTwips();
-    const int columnBefore = view.columnWidthTwips(1);
-    const int otherBefore = view.columnWidthTwips(2);
     const int headingBefore = view.table()->horizontalHeader()->height();
 
     TabTotal(session, QStringLiteral(" 1"));
@@ -214,10 +211,13 @@ TEST_F(TabTotalTest, widensTheTotalledColumnAndMakesRoomForTheSecondHeadingLine)
     // "Cantidad\n1,001,384.89" is 21 characters of 114 twips.
     const int widened = view.columnWidthTwips(1);
     EXPECT_NEAR(widened, 21 * 114, 15);
-    EXPECT_EQ(view.columnWidthTwips(2), otherBefore);
+    // The grid keeps its width; its last column still reaches its right edge.
+    const QTableView* table = view.table();
+    EXPECT_EQ(table->columnWidth(0) + table->columnWidth(1) + table->columnWidth(2),
+              table->viewport()->width());
     const QRect after = view.geometryTwips();
     EXPECT_EQ(after.left(), before.left());
-    EXPECT_NEAR(after.width(), before.width() + widened - columnBefore, 30);
+    EXPECT_EQ(after.width(), before.width());
     EXPECT_NEAR(after.top(), before.top() - 300, 30);
     EXPECT_NEAR(after.height(), before.height() + 300, 30);
     EXPECT_NEAR(after.bottom(), before.bottom(), 30);
