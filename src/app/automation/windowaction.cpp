@@ -1,15 +1,14 @@
 #include "app/automation/windowaction.h"
 
+#include "engine/gridview.h"
 #include "panels/mainform.h"
 #include "session/session.h"
 #include "shell/menuform.h"
-#include "shell/windowplacement.h"
 
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
-#include <QTableView>
 #include <QTimer>
 
 namespace quelmar::automation {
@@ -87,13 +86,13 @@ QString resizeWindow(Session& session, const QStringList& arguments)
     tick.start(20);
     session.wait.until([&] { return done() || deadline.hasExpired(); });
     session.wait.letEventsRun();
-    transcribeLayout(session);
+    transcribeLayout(session, false);
     return done() ? QString()
                   : QStringLiteral("la ventana no tomó el tamaño pedido (%1, %2)")
                         .arg(size(window->size()), stateText(*window));
 }
 
-void transcribeLayout(Session& session)
+void transcribeLayout(Session& session, bool withGrid)
 {
     QWidget* window = shownWindow(session);
     if (!window)
@@ -126,10 +125,9 @@ void transcribeLayout(Session& session)
         }
         session.transcript.write(QStringLiteral("panel"), parts.join(QStringLiteral(" | ")));
     }
-    const auto* area = form.findChild<QWidget*>(QStringLiteral("TabSecArea"), Qt::FindDirectChildrenOnly);
-    if (area && area->isVisible())
-        session.transcript.write(QStringLiteral("grid"),
-                                 QStringLiteral("area ") + rect(area->geometry()) + in);
+    // A grid writes where it is each time it is laid out; asked, it writes it again.
+    if (withGrid && engine::grid(session).isShown())
+        engine::grid(session).transcribeArea();
 }
 
 } // namespace quelmar::automation

@@ -17,7 +17,8 @@ namespace quelmar::automation {
 QString resizeWindow(Session& session, const QStringList& arguments);
 
 // The transcript's lines of what the window shows, with their geometry in pixels: "[window] W×H state", and
-// for the menu, the panel and the grid shown, "[menu] layout …", "[panel] area …", "[grid] area …".
-void transcribeLayout(Session& session);
+// for the menu, the panel and (withGrid) the grid shown, "[menu] layout …", "[panel] area …", "[grid] area …"
+// with "[grid] widths …". A grid writes its own lines whenever the window's size lays it out again.
+void transcribeLayout(Session& session, bool withGrid = true);
 
 } // namespace quelmar::automation
