@@ -666,8 +666,13 @@ void PanelView::placeNotice(const QString& text, bool underPanel)
     if (!m_session.k || !frame)
         return;
     const int left = twips::fromPixels(frame->x());
-    const int top =
-        underPanel ? twips::fromPixels(frame->y() + frame->height()) + 50 : twips::fromPixels(frame->y());
+    int below = frame->y() + frame->height();
+    // Under the panel means under its command buttons too: a hint never hides what the person may press.
+    for (const QPointer<QPushButton>& button : std::as_const(m_buttons)) {
+        if (button && button->isVisible())
+            below = qMax(below, button->geometry().bottom() + 1);
+    }
+    const int top = underPanel ? twips::fromPixels(below) + 50 : twips::fromPixels(frame->y());
     m_session.k->showNotice(text, top, left);
 }
 

@@ -191,8 +191,9 @@ void mirrorWindow(const QWidget& from, QWidget& to)
 void showWindow(QWidget& window)
 {
     const Qt::WindowStates state = window.windowState();
-    // X11 and Wayland show a window in the state it was given while hidden; the offscreen platform of scripted
-    // sessions applies a state only to a window on the screen, so there it is given again once shown.
+    // X11 and Wayland show a window in the state it was given while hidden; the offscreen platform of
+    // scripted sessions applies a state only to a window on the screen, so there it is given again once
+    // shown.
     if (!window.isVisible() && state != Qt::WindowNoState &&
         QGuiApplication::platformName() == QLatin1String("offscreen")) {
         window.setWindowState(Qt::WindowNoState);

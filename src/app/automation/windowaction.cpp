@@ -62,13 +62,21 @@ QString resizeWindow(Session& session, const QStringList& arguments)
     if (!window)
         return QStringLiteral("no hay ventana que cambiar de tamaño");
     const QString how = arguments.value(0);
+    const QSize before = window->size();
+    const Qt::WindowStates wasState = window->windowState();
     std::function<bool()> done;
+    // A window system sets the state at once and the size when it has placed the window: both are waited for.
     if (how == QLatin1String("maximized")) {
         window->showMaximized();
-        done = [window] { return window->isMaximized(); };
+        done = [window, before, wasState] {
+            return window->isMaximized() && (window->size() != before || (wasState & Qt::WindowMaximized));
+        };
     } else if (how == QLatin1String("normal")) {
         window->showNormal();
-        done = [window] { return window->windowState() == Qt::WindowNoState; };
+        done = [window, before, wasState] {
+            return window->windowState() == Qt::WindowNoState &&
+                   (window->size() != before || wasState == Qt::WindowNoState);
+        };
     } else {
         if (window->windowState() != Qt::WindowNoState)
             window->showNormal();
