@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -294,32 +295,45 @@ ButtonRow ShowButtonRow(Session& session, const QString& message)
         shownCaptions.append(withoutAccessMark(caption));
     }
 
-    int messageRow = dialog.MessageRow;
-    if (messageRow == 0)
-        messageRow = form->heightTwips() / 260 - 3 - (form->isMaximized() ? 2 : 0);
-    const RowLayout layout =
-        layoutButtons(row.count, buttonWidth, buttonHeight, messageRow, dialog.MessageColumn,
-                      dialog.VerticalPlacement, form->widthTwips(), form->heightTwips());
-    for (int i = 0; i < row.count; ++i) {
-        QWidget* button = element(session, QStringLiteral("tcom"), row.first + i);
-        const QRect rect = layout.buttons.value(i);
-        button->setGeometry(twips::toPixels(rect.x()), twips::toPixels(rect.y()),
-                            twips::toPixels(rect.width()), twips::toPixels(rect.height()));
-        showElement(button);
-    }
-
     const bool drag = message.compare(QLatin1String("drag"), Qt::CaseInsensitive) == 0;
-    if (!message.isEmpty() && !drag) {
+    const bool footerShown = !message.isEmpty() && !drag;
+    if (footerShown)
         form->showFooterMessage(message, false, false);
-        if (messageRow > 0 && !layout.buttons.isEmpty()) {
+    // The row and the message over it are placed from the form's size, and again whenever the window is
+    // resized while the buttons are on it.
+    const QPointer<QWidget> first = element(session, QStringLiteral("tcom"), row.first);
+    const auto place = [&session, form, row, first, buttonWidth, buttonHeight, footerShown,
+                        askedRow = dialog.MessageRow, column = dialog.MessageColumn,
+                        vertical = dialog.VerticalPlacement] {
+        // A row already answered and taken away leaves its places to the next one.
+        if (row.count > 0 && (!first || first->isHidden()))
+            return;
+        int messageRow = askedRow;
+        if (messageRow == 0)
+            messageRow = form->heightTwips() / 260 - 3 - (form->isMaximized() ? 2 : 0);
+        const RowLayout layout = layoutButtons(row.count, buttonWidth, buttonHeight, messageRow, column,
+                                               vertical, form->widthTwips(), form->heightTwips());
+        for (int i = 0; i < row.count; ++i) {
+            QWidget* button = element(session, QStringLiteral("tcom"), row.first + i);
+            const QRect rect = layout.buttons.value(i);
+            if (button)
+                button->setGeometry(twips::toPixels(rect.x()), twips::toPixels(rect.y()),
+                                    twips::toPixels(rect.width()), twips::toPixels(rect.height()));
+        }
+        if (footerShown && messageRow > 0 && !layout.buttons.isEmpty()) {
             QLabel* footer = form->footer();
             const int top = layout.buttons.constFirst().y() - 50 - twips::fromPixels(footer->height());
             footer->move(footer->x(), std::max(0, twips::toPixels(top)));
         }
-    }
+    };
+    for (int i = 0; i < row.count; ++i)
+        showElement(element(session, QStringLiteral("tcom"), row.first + i));
+    place();
+    if (first)
+        QObject::connect(form, &MainForm::formResized, first, place);
     session.transcript.write(QStringLiteral("buttons"), (drag ? QString() : message) + QStringLiteral(" | ") +
                                                             shownCaptions.join(QStringLiteral(" | ")));
-    if (QWidget* first = element(session, QStringLiteral("tcom"), row.first))
+    if (first)
         first->setFocus(Qt::OtherFocusReason);
 
     // A row without buttons could never be answered: it answers nothing at once.

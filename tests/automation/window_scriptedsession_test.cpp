@@ -107,6 +107,30 @@ TEST_F(WindowSession, aPanelTakesTheWindowsWidthAndShowsItsRelationFieldsWhole)
     EXPECT_EQ(wide.value(QStringLiteral("area")).topLeft(), narrow.value(QStringLiteral("area")).topLeft());
 }
 
+TEST_F(WindowSession, aChartsOptionsStayUnderItWhenTheWindowGrows)
+{
+    QStringList transcript;
+    ASSERT_EQ(
+        run(QStringLiteral("window 1000x700\nmenu 2\nmenu 4\nmenu 3\nanswer %1 %2\npress Gráfica\nlayout\n"
+                           "window 1900x1000\nlayout\nanswer F\npress Termina\nmenu 10\n")
+                .arg(shownDate(QDate::currentDate().addYears(-1)), shownDate(QDate::currentDate())),
+            &transcript),
+        0)
+        << transcript.join(u'\n').toStdString();
+    const QStringList rows = linesStarting(transcript, QStringLiteral("[buttons] layout"));
+    ASSERT_GE(rows.size(), 2) << transcript.join(u'\n').toStdString();
+    const QMap<QString, QRect> small = places(rows.constFirst());
+    const QMap<QString, QRect> large = places(rows.constLast());
+    for (const auto& [row, height] : {std::pair{small, 700}, std::pair{large, 1000}}) {
+        ASSERT_TRUE(row.contains(QStringLiteral("Finaliza")) && row.contains(QStringLiteral("mensaje")));
+        // The row keeps to the bottom of the window, under its message, whatever the window's height.
+        EXPECT_GT(row.value(QStringLiteral("Finaliza")).top(), height * 3 / 4);
+        EXPECT_LT(row.value(QStringLiteral("Finaliza")).bottom(), height);
+        EXPECT_LE(row.value(QStringLiteral("mensaje")).bottom(), row.value(QStringLiteral("Finaliza")).top());
+    }
+    EXPECT_GT(large.value(QStringLiteral("Estilo")).top(), small.value(QStringLiteral("Estilo")).top());
+}
+
 TEST_F(WindowSession, theNextStartGivesTheWindowBackAsItWasLeft)
 {
     struct Case

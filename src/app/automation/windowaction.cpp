@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStyle>
 #include <QTimer>
 
@@ -132,6 +133,17 @@ void transcribeLayout(Session& session, bool withGrid)
             parts.append(part);
         }
         session.transcript.write(QStringLiteral("panel"), parts.join(QStringLiteral(" | ")));
+    }
+    // A row of choice buttons (the chart's options, a question's answers) with the message over it.
+    QStringList row{QStringLiteral("layout")};
+    for (const auto* button : form.findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (button->isVisible() && button->property("elementFamily").toString() == QLatin1String("tcom"))
+            row.append(QString(button->text()).remove(u'&') + QLatin1Char(' ') + rect(button->geometry()));
+    }
+    if (row.size() > 1) {
+        if (form.footer()->isVisible())
+            row.append(QStringLiteral("mensaje ") + rect(form.footer()->geometry()));
+        session.transcript.write(QStringLiteral("buttons"), row.join(QStringLiteral(" | ")));
     }
     // A grid writes where it is each time it is laid out; asked, it writes it again.
     if (withGrid && engine::grid(session).isShown())
