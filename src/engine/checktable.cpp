@@ -309,24 +309,8 @@ void place(MainForm& form, QTableWidget* table, const QString& title)
 // Where Tabla is: its area on the form and its columns' widths in the room its rows have (pixels).
 void transcribeArea(Session& session, const QTableWidget* table)
 {
-    Transcript& transcript = session.transcript;
-    if (!transcript.isOn())
-        return;
-    const QRect area = table->geometry();
-    const QSize form = table->parentWidget() ? table->parentWidget()->size() : QSize();
-    transcript.write(QStringLiteral("grid"), QStringLiteral("area %1,%2 %3×%4 in %5×%6")
-                                                 .arg(area.x())
-                                                 .arg(area.y())
-                                                 .arg(area.width())
-                                                 .arg(area.height())
-                                                 .arg(form.width())
-                                                 .arg(form.height()));
-    QStringList widths;
-    for (int column = 0; column < table->columnCount(); ++column)
-        widths.append(QString::number(table->columnWidth(column)));
-    transcript.write(
-        QStringLiteral("grid"),
-        QStringLiteral("widths %1 in %2").arg(widths.join(u',')).arg(columnFit(table)->room(area.width())));
+    if (ColumnFit* fit = table ? columnFit(table) : nullptr)
+        fit->transcribe(session.transcript, *table);
 }
 
 // The transcript lines of Tabla: its title, the column captions and the rows with their marks (at most 50,

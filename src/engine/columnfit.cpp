@@ -1,6 +1,7 @@
 #include "engine/columnfit.h"
 
 #include "engine/gridrules.h"
+#include "session/transcript.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -65,6 +66,26 @@ int ColumnFit::chrome() const
         width += std::clamp(rowHeadings->sizeHint().width(), rowHeadings->minimumWidth(),
                             rowHeadings->maximumWidth());
     return width;
+}
+
+void ColumnFit::transcribe(Transcript& transcript, const QWidget& area) const
+{
+    if (!transcript.isOn() || !m_table || !m_table->model())
+        return;
+    const QRect place = area.geometry();
+    const QSize form = area.parentWidget() ? area.parentWidget()->size() : QSize();
+    transcript.write(QStringLiteral("grid"), QStringLiteral("area %1,%2 %3×%4 in %5×%6")
+                                                 .arg(place.x())
+                                                 .arg(place.y())
+                                                 .arg(place.width())
+                                                 .arg(place.height())
+                                                 .arg(form.width())
+                                                 .arg(form.height()));
+    QStringList widths;
+    for (int column = 0; column < m_table->model()->columnCount(); ++column)
+        widths.append(QString::number(m_table->columnWidth(column)));
+    transcript.write(QStringLiteral("grid"),
+                     QStringLiteral("widths %1 in %2").arg(widths.join(u',')).arg(room(place.width())));
 }
 
 int ColumnFit::room(int tableWidth) const

@@ -5,6 +5,11 @@
 #include <QPointer>
 
 class QTableView;
+class QWidget;
+
+namespace quelmar {
+class Transcript;
+}
 
 namespace quelmar::engine {
 
@@ -35,6 +40,9 @@ public:
     int room(int tableWidth) const;
     // The width the rows need whole: the natural widths with the row headings, frame and scroll bar.
     int rowsWidth() const;
+    // The transcript's lines of where the grid is: "[grid] area L,T W×H in FW×FH" for the area on its form
+    // and "[grid] widths W1,…,Wn in ROOM" for its columns (pixels).
+    void transcribe(Transcript& transcript, const QWidget& area) const;
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -669,23 +669,8 @@ void GridView::transcribe()
 
 void GridView::transcribeArea()
 {
-    if (!m_session.transcript.isOn() || !m_area || !m_table || !m_model)
-        return;
-    const QRect area = m_area->geometry();
-    const QSize form = m_area->parentWidget() ? m_area->parentWidget()->size() : QSize();
-    m_session.transcript.write(QStringLiteral("grid"), QStringLiteral("area %1,%2 %3×%4 in %5×%6")
-                                                           .arg(area.x())
-                                                           .arg(area.y())
-                                                           .arg(area.width())
-                                                           .arg(area.height())
-                                                           .arg(form.width())
-                                                           .arg(form.height()));
-    QStringList widths;
-    for (int column = 0; column < m_model->columnCount(); ++column)
-        widths.append(QString::number(m_table->columnWidth(column)));
-    m_session.transcript.write(
-        QStringLiteral("grid"),
-        QStringLiteral("widths %1 in %2").arg(widths.join(u',')).arg(m_fit->room(area.width())));
+    if (m_area && m_fit)
+        m_fit->transcribe(m_session.transcript, *m_area);
 }
 
 bool GridView::isClassifierColumn(int column) const
