@@ -148,6 +148,7 @@ int main(int argc, char** argv)
     if (!quelmar::startup::mainFormLoad(session))
         return driver ? driver->statusAtEnd(0) : 0;
     quelmar::shell::restoreWindow(session);
+    quelmar::shell::installFullScreenKey(mainForm);
     quelmar::shell::showWindow(mainForm);
     QTimer::singleShot(0, &mainForm, [&session] { quelmar::startup::ProgramStart(session); });
     return QApplication::exec();

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QShortcut>
 
 namespace quelmar::shell {
 
@@ -54,6 +55,8 @@ void initialise(Session& session)
     MenuForm& form = menuForm(session);
     if (session.k)
         mirrorWindow(*session.k, form);
+    if (!form.findChild<QShortcut*>(QStringLiteral("pantallaCompleta")))
+        installFullScreenKey(form);
     form.setColours(session.shell.FormColour, session.shell.ItemColour, session.shell.FormColour);
     const QDir& folder = session.shell.WorkingFolder;
     form.loadTitlePicture(

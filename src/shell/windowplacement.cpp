@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
+#include <QShortcut>
 #include <QWidget>
 
 #include <algorithm>
@@ -177,15 +178,13 @@ void mirrorWindow(const QWidget& from, QWidget& to)
 {
     to.setMinimumSize(from.minimumSize());
     const Qt::WindowStates state = from.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
-    if (state == Qt::WindowNoState) {
-        if (to.windowState() != Qt::WindowNoState)
-            to.setWindowState(Qt::WindowNoState);
-        to.setGeometry(from.geometry());
-        return;
-    }
-    if (!from.normalGeometry().isEmpty() && to.windowState() == Qt::WindowNoState)
-        to.setGeometry(from.normalGeometry());
-    to.setWindowState(state);
+    if (state == Qt::WindowNoState && to.windowState() != Qt::WindowNoState)
+        to.setWindowState(Qt::WindowNoState);
+    // The same place and size as the form shown, also when maximised or full screen: a window manager may not
+    // give a window shown again the state it was given while hidden, and the screens follow the size it has.
+    to.setGeometry(from.geometry());
+    if (state != Qt::WindowNoState)
+        to.setWindowState(state);
 }
 
 void showWindow(QWidget& window)
@@ -202,6 +201,24 @@ void showWindow(QWidget& window)
         return;
     }
     window.show();
+}
+
+void toggleFullScreen(QWidget& window)
+{
+    if (window.isFullScreen()) {
+        const auto before = static_cast<Qt::WindowStates>(window.property("stateBeforeFullScreen").toInt());
+        window.setWindowState(before & Qt::WindowMaximized);
+        return;
+    }
+    window.setProperty("stateBeforeFullScreen", static_cast<int>(window.windowState()));
+    window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
+}
+
+void installFullScreenKey(QWidget& window)
+{
+    auto* key = new QShortcut(QKeySequence(Qt::Key_F11), &window);
+    key->setObjectName(QStringLiteral("pantallaCompleta"));
+    QObject::connect(key, &QShortcut::activated, &window, [&window] { toggleFullScreen(window); });
 }
 
 } // namespace quelmar::shell

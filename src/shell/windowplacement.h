@@ -62,5 +62,8 @@ void saveWindow(Session& session);
 void mirrorWindow(const QWidget& from, QWidget& to);
 // Shows a window in the state it carries (normal, maximised or full screen).
 void showWindow(QWidget& window);
+// F11 on the window puts it in full screen, and back in the state it had before.
+void installFullScreenKey(QWidget& window);
+void toggleFullScreen(QWidget& window);
 
 } // namespace quelmar::shell

@@ -70,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{"  dump  ", "dump", false}, GoodLine{"window 1366x768", "window|1366|768", false},
         GoodLine{"window 1920×1080", "window|1920|1080", false},
         GoodLine{"window Maximized", "window|maximized", false},
-        GoodLine{"window normal", "window|normal", false}, GoodLine{"layout", "layout", false}));
+        GoodLine{"window normal", "window|normal", false},
+        GoodLine{"window FullScreen", "window|fullscreen", false}, GoodLine{"layout", "layout", false}));
 
 struct BadLine
 {

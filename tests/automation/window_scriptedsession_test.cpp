@@ -141,6 +141,7 @@ TEST_F(WindowSession, theNextStartGivesTheWindowBackAsItWasLeft)
     const Case cases[] = {
         {"window 1200x800", "[window] 1200×800 normal"},
         {"window maximized", " maximizada"},
+        {"window fullscreen", "[window] 1920×1080 pantalla completa"},
         {"window 1100x720\nmenu 1\nmenu 4\nmenu 1\npress Termina", "[window] 1100×720 normal"},
     };
     for (const Case& c : cases) {

@@ -32,7 +32,7 @@ constexpr VerbInfo verbs[] = {
     {QLatin1String("dump"), Verb::Dump, QLatin1String("dump")},
     {QLatin1String("pause"), Verb::Pause, QLatin1String("pause MS")},
     {QLatin1String("await"), Verb::Await, QLatin1String("await FILE")},
-    {QLatin1String("window"), Verb::Window, QLatin1String("window WIDTHxHEIGHT|maximized|normal")},
+    {QLatin1String("window"), Verb::Window, QLatin1String("window WIDTHxHEIGHT|maximized|fullscreen|normal")},
     {QLatin1String("layout"), Verb::Layout, QLatin1String("layout")},
 };
 
@@ -214,7 +214,8 @@ bool readArguments(Verb verb, Arguments& in, ScriptAction& action)
         if (!size || !in.atEnd())
             return false;
         const QString word = size->toLower();
-        if (word == QLatin1String("maximized") || word == QLatin1String("normal")) {
+        if (word == QLatin1String("maximized") || word == QLatin1String("normal") ||
+            word == QLatin1String("fullscreen")) {
             out << word;
             return true;
         }

@@ -27,7 +27,7 @@ enum class Verb
     Dump,     // dump
     Pause,    // pause MS
     Await,    // await FILE
-    Window,   // window WIDTHxHEIGHT|maximized|normal
+    Window,   // window WIDTHxHEIGHT|maximized|fullscreen|normal
     Layout,   // layout
 };
 
@@ -36,7 +36,8 @@ enum class Verb
 //   choose: the entry numbers, or one quoted text (quoted == true); set: field, text; pick: field, number;
 //   record: "first", "next", "previous" or "last"; row: number and an optional field; pause: milliseconds;
 //   cell: number, field, text; key: "Enter", "Esc" or "Tab"; click: name, index and, for a right click,
-//   "right"; await: the file's path; window: "maximized", "normal", or the width and the height in pixels.
+//   "right"; await: the file's path; window: "maximized", "fullscreen", "normal", or the width and the height
+//   in pixels.
 struct ScriptAction
 {
     Verb verb = Verb::Dump;

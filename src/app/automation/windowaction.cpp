@@ -4,6 +4,7 @@
 #include "panels/mainform.h"
 #include "session/session.h"
 #include "shell/menuform.h"
+#include "shell/windowplacement.h"
 
 #include <QDeadlineTimer>
 #include <QLabel>
@@ -71,6 +72,13 @@ QString resizeWindow(Session& session, const QStringList& arguments)
         window->showMaximized();
         done = [window, before, wasState] {
             return window->isMaximized() && (window->size() != before || (wasState & Qt::WindowMaximized));
+        };
+    } else if (how == QLatin1String("fullscreen")) {
+        // As a person pressing F11.
+        if (!window->isFullScreen())
+            shell::toggleFullScreen(*window);
+        done = [window, before, wasState] {
+            return window->isFullScreen() && (window->size() != before || (wasState & Qt::WindowFullScreen));
         };
     } else if (how == QLatin1String("normal")) {
         window->showNormal();

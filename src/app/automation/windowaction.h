@@ -10,10 +10,10 @@ class Session;
 namespace quelmar::automation {
 
 // Gives the program's window (the menu form while a menu is up, else the main form) a size — width and height
-// in pixels — or the state "maximized" or "normal", as a person resizing or maximising it would, waits (at
-// most two seconds) until the window system has done it and the screen is laid out again, and writes the
-// window's size and state and the geometry of what is laid out on it into the transcript. Empty when it was
-// done, else what went wrong.
+// in pixels — or the state "maximized", "fullscreen" or "normal", as a person resizing or maximising it
+// would, waits (at most two seconds) until the window system has done it and the screen is laid out again,
+// and writes the window's size and state and the geometry of what is laid out on it into the transcript.
+// Empty when it was done, else what went wrong.
 QString resizeWindow(Session& session, const QStringList& arguments);
 
 // The transcript's lines of what the window shows, with their geometry in pixels: "[window] W×H state", and
