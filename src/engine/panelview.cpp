@@ -11,6 +11,7 @@
 #include "engine/valueformat.h"
 #include "panels/controlpool.h"
 #include "panels/fieldtext.h"
+#include "panels/legibility.h"
 #include "panels/mainform.h"
 #include "panels/memobox.h"
 #include "session/session.h"
@@ -198,6 +199,8 @@ void PanelView::build(const QString& title, int widthTwips, const QString& optio
         control->setProperty("fieldName", row.name);
         control->setToolTip(row.title);
         control->setEnabled(working && row.editable != 0);
+        // A field shown only (a presentation, a protected field) is read, not greyed out.
+        panels::readableWhenReadOnly(*control);
         label->setBuddy(control);
         label->installEventFilter(this);
         m_owned.append(control);

@@ -7,6 +7,7 @@
 #include "output/rtfreader.h"
 #include "panels/controlpool.h"
 #include "panels/errortrap.h"
+#include "panels/legibility.h"
 #include "panels/mainform.h"
 #include "session/session.h"
 #include "session/twips.h"
@@ -59,23 +60,6 @@ QByteArray readFile(const QString& path)
                            QStringLiteral("the file is larger than %1 bytes: ").arg(MaximumFileBytes) + path,
                            QStringLiteral("FormRTF")};
     return file.read(MaximumFileBytes);
-}
-
-// Read-only (disabled) values in a colour that reads on their background, the selected entry of a list too.
-void readableWhenReadOnly(QWidget& control)
-{
-    QPalette palette = control.palette();
-    const QColor background = palette.color(QPalette::Active, QPalette::Base);
-    const QColor text = QColor::fromRgb(formrules::readOnlyText(background.rgb()));
-    palette.setColor(QPalette::Disabled, QPalette::Base, background);
-    palette.setColor(QPalette::Disabled, QPalette::Text, text);
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, text);
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, text);
-    const QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
-    palette.setColor(QPalette::Disabled, QPalette::Highlight, highlight);
-    palette.setColor(QPalette::Disabled, QPalette::HighlightedText,
-                     QColor::fromRgb(formrules::readOnlyText(highlight.rgb())));
-    control.setPalette(palette);
 }
 
 QRect pixels(int left, int top, int width, int height)
@@ -166,7 +150,7 @@ void FormRtf::apply(Session& session, int fieldCount, const QString& options)
             m_fieldSizes.append(control ? control->size() : QSize());
             if (!control)
                 continue;
-            readableWhenReadOnly(*control);
+            panels::readableWhenReadOnly(*control);
             // The form's own captions stand for the panel's.
             for (QLabel* label : frame->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
                 if (label->buddy() == control)

@@ -154,37 +154,4 @@ int documentTop(int captionBottom)
     return std::max(DocumentTop, captionBottom + BelowCaption);
 }
 
-namespace {
-
-double luminance(QRgb colour)
-{
-    const auto channel = [](int value) {
-        const double c = value / 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) +
-           0.0722 * channel(qBlue(colour));
-}
-
-} // namespace
-
-double contrastRatio(QRgb first, QRgb second)
-{
-    const double a = luminance(first);
-    const double b = luminance(second);
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-}
-
-QRgb readOnlyText(QRgb background)
-{
-    constexpr double Readable = 4.5;
-    for (const QRgb text : {qRgb(0x30, 0x30, 0x30), qRgb(0, 0, 0)}) {
-        if (contrastRatio(text, background) >= Readable)
-            return text;
-    }
-    return contrastRatio(qRgb(255, 255, 255), background) >= contrastRatio(qRgb(0, 0, 0), background)
-               ? qRgb(255, 255, 255)
-               : qRgb(0, 0, 0);
-}
-
 } // namespace quelmar::output::formrules

@@ -99,11 +99,4 @@ QList<Box> fitFields(const QList<Box>& wanted, const FormArea& area, const QList
 // The top of the form in the panel: under the panel's caption, which ends at captionBottom (twips).
 int documentTop(int captionBottom);
 
-// The contrast of two colours by the WCAG 2 formula, (L1 + 0.05) / (L2 + 0.05), from 1 to 21.
-double contrastRatio(QRgb first, QRgb second);
-
-// The text colour of read-only values on that background: dark grey, or black, or white, the first that
-// reads with a contrast of at least 4.5:1.
-QRgb readOnlyText(QRgb background);
-
 } // namespace quelmar::output::formrules

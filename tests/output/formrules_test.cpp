@@ -187,43 +187,6 @@ TEST(FormRules, fieldsAreKeptInsideTheFormsArea)
     EXPECT_EQ(formrules::documentTop(380), 460);
 }
 
-TEST(FormRules, contrastFollowsTheWcagFormula)
-{
-    struct Case
-    {
-        QRgb first;
-        QRgb second;
-        double ratio;
-    };
-    const Case cases[] = {
-        {qRgb(0, 0, 0), qRgb(255, 255, 255), 21.0},
-        {qRgb(255, 255, 255), qRgb(0, 0, 0), 21.0},
-        {qRgb(120, 120, 120), qRgb(120, 120, 120), 1.0},
-        {qRgb(0x77, 0x77, 0x77), qRgb(255, 255, 255), 4.48},
-        {qRgb(0xbe, 0xbe, 0xbe), qRgb(0xef, 0xef, 0xef), 1.62}, // grey text on grey: the fault
-        {qRgb(255, 0, 0), qRgb(255, 255, 255), 4.0},
-    };
-    for (const Case& c : cases)
-        EXPECT_NEAR(formrules::contrastRatio(c.first, c.second), c.ratio, 0.01)
-            << QColor(c.first).name().toStdString() << " on " << QColor(c.second).name().toStdString();
-}
-
-// Read-only values read on whatever background the fields have: the program's field colours, the form's
-// paper, a selected list entry, dark schemes.
-TEST(FormRules, readOnlyValuesReadOnAnyBackground)
-{
-    const QRgb backgrounds[] = {qRgb(215, 255, 255),    qRgb(255, 255, 255), qRgb(0xef, 0xef, 0xef),
-                                qRgb(0x30, 0x8c, 0xc6), qRgb(128, 128, 128), qRgb(118, 118, 118),
-                                qRgb(192, 128, 0),      qRgb(11, 11, 139),   qRgb(0, 0, 0)};
-    for (const QRgb background : backgrounds) {
-        const QRgb text = formrules::readOnlyText(background);
-        EXPECT_GE(formrules::contrastRatio(text, background), 4.5) << QColor(background).name().toStdString();
-    }
-    // Dark grey where it reads, rather than black.
-    EXPECT_EQ(formrules::readOnlyText(qRgb(255, 255, 255)), qRgb(0x30, 0x30, 0x30));
-    EXPECT_EQ(formrules::readOnlyText(qRgb(11, 11, 139)), qRgb(255, 255, 255));
-}
-
 // The text of the document the reader makes, as a QTextDocument shows it.
 QString shownText(const char* rtf)
 {
