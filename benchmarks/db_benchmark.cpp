@@ -6,9 +6,9 @@
 #include "serveroffice.h"
 
 #include "db/database.h"
-#include "db/jetsql.h"
+#include "db/sql/jetsql.h"
 #include "db/recordset.h"
-#include "db/sqlitestatement.h"
+#include "db/sqlite/sqlitestatement.h"
 
 #include <benchmark/benchmark.h>
 

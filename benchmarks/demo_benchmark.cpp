@@ -5,7 +5,7 @@
 #include "largeoffice.h"
 #include "paired.h"
 
-#include "db/sqlitestatement.h"
+#include "db/sqlite/sqlitestatement.h"
 #include "subscribers/demooffice.h"
 
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 #include "largeoffice.h"
 
 #include "db/database.h"
-#include "db/jetsql.h"
+#include "db/sql/jetsql.h"
 #include "db/rowcursor.h"
 #include "engine/valueformat.h"
 #include "output/printjob.h"

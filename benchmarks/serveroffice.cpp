@@ -4,7 +4,7 @@
 
 #include "db/database.h"
 #include "db/databasecopy.h"
-#include "db/pgconnection.h"
+#include "db/postgres/pgconnection.h"
 
 #include <QUrl>
 

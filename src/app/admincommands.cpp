@@ -4,8 +4,8 @@
 
 #include "db/database.h"
 #include "db/databasecopy.h"
-#include "db/filemaintenance.h"
-#include "db/jetsql.h"
+#include "db/sqlite/filemaintenance.h"
+#include "db/sql/jetsql.h"
 #include "db/recordset.h"
 #include "db/references.h"
 #include "db/textrows.h"

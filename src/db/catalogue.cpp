@@ -1,8 +1,8 @@
 #include "db/catalogue.h"
 
 #include "db/jetvalue.h"
-#include "db/sqlitestatement.h"
-#include "db/validationrule.h"
+#include "db/sqlite/sqlitestatement.h"
+#include "db/sql/validationrule.h"
 
 #include <QHash>
 

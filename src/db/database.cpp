@@ -1,17 +1,17 @@
 #include "db/database.h"
 
 #include "db/catalogue.h"
-#include "db/jetsql.h"
+#include "db/sql/jetsql.h"
 #include "db/jetvalue.h"
-#include "db/keyedsource.h"
-#include "db/pgconnection.h"
-#include "db/pgschema.h"
+#include "db/sqlite/keyedsource.h"
+#include "db/postgres/pgconnection.h"
+#include "db/postgres/pgschema.h"
 #include "db/recordset.h"
 #include "db/recordsetsource.h"
-#include "db/serversource.h"
-#include "db/sqlitefunctions.h"
-#include "db/sqlitestatement.h"
-#include "db/usersfile.h"
+#include "db/postgres/serversource.h"
+#include "db/sqlite/sqlitefunctions.h"
+#include "db/sqlite/sqlitestatement.h"
+#include "db/sqlite/usersfile.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "db/dberror.h"
 #include "db/fielddef.h"
-#include "db/jetsql.h"
+#include "db/sql/jetsql.h"
 
 #include <QHash>
 #include <QList>

@@ -1,12 +1,12 @@
 #include "db/databasecopy.h"
 
 #include "db/database.h"
-#include "db/filemaintenance.h"
+#include "db/sqlite/filemaintenance.h"
 #include "db/jetvalue.h"
-#include "db/pgconnection.h"
+#include "db/postgres/pgconnection.h"
 #include "db/recordset.h"
 #include "db/rowcursor.h"
-#include "db/sqlitestatement.h"
+#include "db/sqlite/sqlitestatement.h"
 
 #include <QDir>
 #include <QFile>

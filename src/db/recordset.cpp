@@ -1,7 +1,7 @@
 #include "db/recordset.h"
 
 #include "db/database.h"
-#include "db/jetsql.h"
+#include "db/sql/jetsql.h"
 #include "db/jetvalue.h"
 #include "db/recordsetsource.h"
 

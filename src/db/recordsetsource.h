@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/recordset.h"
-#include "db/sqlitestatement.h"
+#include "db/sqlite/sqlitestatement.h"
 
 #include <QList>
 #include <QVariant>

@@ -3,9 +3,9 @@
 #include "core/relationrules.h"
 #include "db/catalogue.h"
 #include "db/database.h"
-#include "db/jetsql.h"
-#include "db/pgconnection.h"
-#include "db/sqlitestatement.h"
+#include "db/sql/jetsql.h"
+#include "db/postgres/pgconnection.h"
+#include "db/sqlite/sqlitestatement.h"
 
 #include <QCryptographicHash>
 #include <QHash>

@@ -3,7 +3,7 @@
 #include "db/database.h"
 #include "db/jetvalue.h"
 #include "db/recordsetsource.h"
-#include "db/sqlitestatement.h"
+#include "db/sqlite/sqlitestatement.h"
 
 #include <cmath>
 #include <cstdio>

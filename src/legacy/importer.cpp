@@ -1,9 +1,9 @@
 #include "legacy/importer.h"
 
 #include "db/database.h"
-#include "db/filemaintenance.h"
+#include "db/sqlite/filemaintenance.h"
 #include "db/recordset.h"
-#include "db/usersfile.h"
+#include "db/sqlite/usersfile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "maintenance/databasefiles.h"
 
 #include "db/database.h"
-#include "db/filemaintenance.h"
-#include "db/usersfile.h"
+#include "db/sqlite/filemaintenance.h"
+#include "db/sqlite/usersfile.h"
 
 #include <QDateTime>
 #include <QDir>

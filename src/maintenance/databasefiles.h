@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/dberror.h"
-#include "db/filemaintenance.h"
+#include "db/sqlite/filemaintenance.h"
 
 #include <QList>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "core/clock.h"
 #include "core/errormessages.h"
 #include "db/database.h"
-#include "db/jetsql.h"
+#include "db/sql/jetsql.h"
 #include "db/recordset.h"
 #include "engine/bdats.h"
 #include "engine/errorpolicy.h"

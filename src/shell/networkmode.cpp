@@ -2,7 +2,7 @@
 
 #include "core/errormessages.h"
 #include "db/database.h"
-#include "db/filemaintenance.h"
+#include "db/sqlite/filemaintenance.h"
 #include "db/recordset.h"
 #include "maintenance/bdresp.h"
 #include "maintenance/databasefiles.h"

@@ -2,7 +2,7 @@
 
 #include "core/clock.h"
 #include "db/database.h"
-#include "db/filemaintenance.h"
+#include "db/sqlite/filemaintenance.h"
 #include "subscribers/demodata.h"
 #include "subscribers/schema.h"
 

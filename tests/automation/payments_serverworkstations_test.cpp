@@ -9,7 +9,7 @@
 // Without a server (QUELMAR_TEST_PG_URI unset) the test is skipped.
 #include "officesession.h"
 
-#include "db/pgconnection.h"
+#include "db/postgres/pgconnection.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "testdatabase.h"
 
 #include "damagedfile.h"
-#include "db/usersfile.h"
+#include "db/sqlite/usersfile.h"
 
 #include <QDir>
 #include <QFile>

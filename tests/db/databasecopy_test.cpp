@@ -7,7 +7,7 @@
 #include "../filesizelimit.h"
 
 #include "db/databasecopy.h"
-#include "db/sqlitestatement.h"
+#include "db/sqlite/sqlitestatement.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,9 +5,9 @@
 #include "testtables.h"
 
 #include "db/database.h"
-#include "db/jetsql.h"
-#include "db/pgschema.h"
-#include "db/sqlitestatement.h"
+#include "db/sql/jetsql.h"
+#include "db/postgres/pgschema.h"
+#include "db/sqlite/sqlitestatement.h"
 
 #include <QTemporaryDir>
 

@@ -1,5 +1,5 @@
-#include "db/jetfunctions.h"
-#include "db/jetsql.h"
+#include "db/sql/jetfunctions.h"
+#include "db/sql/jetsql.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "testdatabase.h"
 
-#include "db/keysetsql.h"
-#include "db/sqlitestatement.h"
+#include "db/sql/keysetsql.h"
+#include "db/sqlite/sqlitestatement.h"
 #include "db/textrows.h"
 
 #include <QDate>

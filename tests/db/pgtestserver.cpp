@@ -1,6 +1,6 @@
 #include "pgtestserver.h"
 
-#include "db/pgschema.h"
+#include "db/postgres/pgschema.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/pgconnection.h"
+#include "db/postgres/pgconnection.h"
 
 #include <QString>
 

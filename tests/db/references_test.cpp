@@ -8,7 +8,7 @@
 #include "db/databasecopy.h"
 #include "db/recordset.h"
 #include "db/references.h"
-#include "db/sqlitestatement.h"
+#include "db/sqlite/sqlitestatement.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

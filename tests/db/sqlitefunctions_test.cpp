@@ -1,7 +1,7 @@
 #include "testdatabase.h"
 
-#include "db/jetsql.h"
-#include "db/sqlitestatement.h"
+#include "db/sql/jetsql.h"
+#include "db/sqlite/sqlitestatement.h"
 
 #include <gtest/gtest.h>
 

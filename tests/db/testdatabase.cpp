@@ -2,7 +2,7 @@
 
 #include "testtables.h"
 
-#include "db/jetsql.h"
+#include "db/sql/jetsql.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "db/validationrule.h"
+#include "db/sql/validationrule.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "db/database.h"
 #include "db/recordset.h"
-#include "db/sqlitestatement.h"
+#include "db/sqlite/sqlitestatement.h"
 
 #include "../filesizelimit.h"
 

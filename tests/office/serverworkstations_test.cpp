@@ -9,7 +9,7 @@
 // Without a server (QUELMAR_TEST_PG_URI unset) the test is skipped.
 #include "db/database.h"
 #include "db/databasecopy.h"
-#include "db/pgconnection.h"
+#include "db/postgres/pgconnection.h"
 #include "db/recordset.h"
 #include "office/paymentform.h"
 #include "office/payments.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "db/jetsql.h"
-#include "db/keysetsql.h"
+#include "db/sql/jetsql.h"
+#include "db/sql/keysetsql.h"
 #include "db/recordsetsource.h"
 
 #include <QElapsedTimer>

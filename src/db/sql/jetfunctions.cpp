@@ -1,4 +1,4 @@
-#include "db/jetfunctions.h"
+#include "db/sql/jetfunctions.h"
 
 #include "core/datetext.h"
 

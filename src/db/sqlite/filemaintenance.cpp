@@ -1,8 +1,8 @@
-#include "db/filemaintenance.h"
+#include "db/sqlite/filemaintenance.h"
 
 #include "db/database.h"
-#include "db/sqlitestatement.h"
-#include "db/usersfile.h"
+#include "db/sqlite/sqlitestatement.h"
+#include "db/sqlite/usersfile.h"
 
 #include <QDir>
 #include <QFile>

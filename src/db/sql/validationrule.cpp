@@ -1,6 +1,6 @@
-#include "db/validationrule.h"
+#include "db/sql/validationrule.h"
 
-#include "db/jetsql.h"
+#include "db/sql/jetsql.h"
 
 #include <QRegularExpression>
 

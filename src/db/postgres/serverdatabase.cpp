@@ -3,11 +3,11 @@
 #include "db/catalogue.h"
 #include "db/database.h"
 #include "db/jetvalue.h"
-#include "db/pgconnection.h"
-#include "db/pgschema.h"
+#include "db/postgres/pgconnection.h"
+#include "db/postgres/pgschema.h"
 #include "db/recordset.h"
-#include "db/serversource.h"
-#include "db/usersfile.h"
+#include "db/postgres/serversource.h"
+#include "db/sqlite/usersfile.h"
 
 #include <QUrl>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "db/jetsql.h"
-#include "db/pgconnection.h"
+#include "db/sql/jetsql.h"
+#include "db/postgres/pgconnection.h"
 #include "db/recordset.h"
 #include "db/recordsetsource.h"
 

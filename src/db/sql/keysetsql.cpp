@@ -1,4 +1,4 @@
-#include "db/keysetsql.h"
+#include "db/sql/keysetsql.h"
 
 #include <QStringList>
 

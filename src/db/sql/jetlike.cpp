@@ -1,4 +1,4 @@
-#include "db/jetsql.h"
+#include "db/sql/jetsql.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "db/usersfile.h"
+#include "db/sqlite/usersfile.h"
 
 #include <QCoreApplication>
 #include <QFile>

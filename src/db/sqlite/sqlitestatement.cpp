@@ -1,4 +1,4 @@
-#include "db/sqlitestatement.h"
+#include "db/sqlite/sqlitestatement.h"
 
 #include <QDate>
 #include <QDateTime>

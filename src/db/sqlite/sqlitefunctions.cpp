@@ -1,7 +1,7 @@
-#include "db/sqlitefunctions.h"
+#include "db/sqlite/sqlitefunctions.h"
 
-#include "db/jetfunctions.h"
-#include "db/jetsql.h"
+#include "db/sql/jetfunctions.h"
+#include "db/sql/jetsql.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,7 +1,7 @@
-#include "db/jetsql.h"
+#include "db/sql/jetsql.h"
 
 #include "core/datetext.h"
-#include "db/jetfunctions.h"
+#include "db/sql/jetfunctions.h"
 
 #include <QDateTime>
 #include <QLocale>

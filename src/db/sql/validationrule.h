@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/dberror.h"
-#include "db/jetsql.h"
+#include "db/sql/jetsql.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "db/serversource.h"
+#include "db/postgres/serversource.h"
 
 #include "db/database.h"
-#include "db/jetsql.h"
+#include "db/sql/jetsql.h"
 #include "db/jetvalue.h"
-#include "db/keysetsql.h"
+#include "db/sql/keysetsql.h"
 
 #include <QHash>
 

@@ -1,8 +1,8 @@
-#include "db/pgschema.h"
+#include "db/postgres/pgschema.h"
 
-#include "db/jetsql.h"
+#include "db/sql/jetsql.h"
 #include "db/jetvalue.h"
-#include "db/validationrule.h"
+#include "db/sql/validationrule.h"
 
 namespace quelmar::db::pgschema {
 

@@ -1,4 +1,4 @@
-#include "db/pgconnection.h"
+#include "db/postgres/pgconnection.h"
 
 #include <QDateTime>
 #include <QTimeZone>

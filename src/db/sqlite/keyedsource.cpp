@@ -1,9 +1,9 @@
-#include "db/keyedsource.h"
+#include "db/sqlite/keyedsource.h"
 
 #include "db/catalogue.h"
 #include "db/database.h"
 #include "db/jetvalue.h"
-#include "db/validationrule.h"
+#include "db/sql/validationrule.h"
 
 #include <QRegularExpression>
 
