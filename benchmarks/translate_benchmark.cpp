@@ -6,7 +6,7 @@
 #include "paired.h"
 
 #include "db/database.h"
-#include "db/jetsql.h"
+#include "db/sql/jetsql.h"
 
 #include <benchmark/benchmark.h>
 
