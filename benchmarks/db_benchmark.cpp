@@ -6,8 +6,8 @@
 #include "serveroffice.h"
 
 #include "db/database.h"
-#include "db/sql/jetsql.h"
 #include "db/recordset.h"
+#include "db/sql/jetsql.h"
 #include "db/sqlite/sqlitestatement.h"
 
 #include <benchmark/benchmark.h>
@@ -216,10 +216,10 @@ void BM_ServerSubscriberPanelToLastRecord(benchmark::State& state)
         state.SkipWithError(qPrintable(QStringLiteral("psql did not start: ") + psql.failure()));
         return;
     }
-    const QString sql = db::jetsql::translate(subscriberPanel, db::jetsql::Dialect::PostgreSQL).sql;
+    const QString sql = db::jetsql::translate(subscriberPanel, db::Dialect::postgres()).sql;
     const QString last =
         db::jetsql::translate(subscriberPanel + QStringLiteral(" ORDER BY Suscriptores.Clave DESC"),
-                              db::jetsql::Dialect::PostgreSQL)
+                              db::Dialect::postgres())
             .sql +
         QStringLiteral(" LIMIT 1;");
     bench::ServerPaired paired(state);

@@ -9,8 +9,8 @@
 #include "serveroffice.h"
 
 #include "db/database.h"
-#include "db/sql/jetsql.h"
 #include "db/recordset.h"
+#include "db/sql/jetsql.h"
 #include "db/sqlite/sqlitestatement.h"
 #include "engine/gridmodel.h"
 #include "engine/gridrules.h"
@@ -231,7 +231,7 @@ BENCHMARK(BM_GridScrollToTheEnd)->Iterations(1)->Unit(benchmark::kMillisecond);
 // psql's count and first screen of the statement as the program translates it for the server.
 void psqlCountAndFirstScreen(benchmark::State& state, bench::Psql& psql, const QString& jetSql)
 {
-    const QString sql = db::jetsql::translate(jetSql, db::jetsql::Dialect::PostgreSQL).sql;
+    const QString sql = db::jetsql::translate(jetSql, db::Dialect::postgres()).sql;
     if (!psql.run({QStringLiteral("SELECT count(*) FROM (%1) AS quelmar_rows;").arg(sql),
                    QStringLiteral("%1 LIMIT %2;").arg(sql).arg(ScreenRows)}))
         state.SkipWithError(qPrintable(psql.failure()));

@@ -5,8 +5,8 @@
 #include "largeoffice.h"
 
 #include "db/database.h"
-#include "db/sql/jetsql.h"
 #include "db/rowcursor.h"
+#include "db/sql/jetsql.h"
 #include "engine/valueformat.h"
 #include "output/printjob.h"
 #include "output/printlayout.h"

@@ -43,7 +43,7 @@ const char* const statements[] = {
     "Pagos.Fecha <= #01-31-2026# GROUP BY Pagos.Fecha",
 };
 
-void translateAll(db::jetsql::Dialect dialect)
+void translateAll(const db::Dialect& dialect)
 {
     for (const char* statement : statements) {
         const db::jetsql::TranslatedStatement translated =
@@ -78,8 +78,7 @@ void BM_TranslateOfficeStatements(benchmark::State& state)
     const bool server = state.range(0) != 0;
     bench::Paired paired(state);
     for (auto _ : state) {
-        paired.ours(
-            [&] { translateAll(server ? db::jetsql::Dialect::PostgreSQL : db::jetsql::Dialect::Sqlite); });
+        paired.ours([&] { translateAll(server ? db::Dialect::postgres() : db::Dialect::sqlite()); });
         paired.sqlite([&] {
             for (const QByteArray& text : texts) {
                 sqlite3_stmt* statement = nullptr;

@@ -116,10 +116,7 @@ public:
     // On a server (the path is a URI) rather than in a file.
     bool isServer() const { return m_server != nullptr; }
     // The dialect the database's statements are translated to.
-    jetsql::Dialect dialect() const
-    {
-        return isServer() ? jetsql::Dialect::PostgreSQL : jetsql::Dialect::Sqlite;
-    }
+    const Dialect& dialect() const { return isServer() ? Dialect::postgres() : Dialect::sqlite(); }
 
     // Runs an action statement (INSERT, UPDATE, DELETE, DDL) written in the system's SQL. Values bound to
     // "?" placeholders in order. rowsAffected receives the count when given.

@@ -3,8 +3,8 @@
 #include "core/relationrules.h"
 #include "db/catalogue.h"
 #include "db/database.h"
-#include "db/sql/jetsql.h"
 #include "db/postgres/pgconnection.h"
+#include "db/sql/jetsql.h"
 #include "db/sqlite/sqlitestatement.h"
 
 #include <QCryptographicHash>
@@ -46,9 +46,9 @@ Kind kindOf(int type)
 }
 
 // The condition that a value refers to a row: not Null, not empty and not 0.
-QString refersToARow(const QString& value, int type, jetsql::Dialect dialect)
+QString refersToARow(const QString& value, int type, const Dialect& dialect)
 {
-    if (dialect == jetsql::Dialect::Sqlite)
+    if (&dialect == &Dialect::sqlite())
         return QStringLiteral("%1 IS NOT NULL AND %1 <> '' AND %1 <> 0").arg(value);
     switch (kindOf(type)) {
     case Kind::Number:
@@ -62,17 +62,16 @@ QString refersToARow(const QString& value, int type, jetsql::Dialect dialect)
 }
 
 // The key and the relation field's value are equal (the server compares a number with a text as texts).
-QString sameKey(const QString& key, int keyType, const QString& value, int valueType, jetsql::Dialect dialect)
+QString sameKey(const QString& key, int keyType, const QString& value, int valueType, const Dialect& dialect)
 {
-    if (dialect == jetsql::Dialect::Sqlite || kindOf(keyType) == kindOf(valueType))
+    if (&dialect == &Dialect::sqlite() || kindOf(keyType) == kindOf(valueType))
         return QStringLiteral("%1 = %2").arg(key, value);
     return QStringLiteral("CAST(%1 AS text) = CAST(%2 AS text)").arg(key, value);
 }
 
-QString nameIn(const QString& name, jetsql::Dialect dialect)
+QString nameIn(const QString& name, const Dialect& dialect)
 {
-    return dialect == jetsql::Dialect::Sqlite ? catalogue::quoteName(name)
-                                              : jetsql::identifier(name, dialect);
+    return &dialect == &Dialect::sqlite() ? catalogue::quoteName(name) : dialect.identifier(name);
 }
 
 bool refersToItsOwnTable(const Reference& reference)
@@ -82,7 +81,7 @@ bool refersToItsOwnTable(const Reference& reference)
 
 // "EXISTS (SELECT 1 FROM Pagos WHERE Pagos.Suscriptor = OLD.Clave)": rows still refer to the old key (a row
 // of a table that refers to itself is not counted for its own key).
-QString stillReferred(const Reference& reference, jetsql::Dialect dialect)
+QString stillReferred(const Reference& reference, const Dialect& dialect)
 {
     const QString table = nameIn(reference.table, dialect);
     const QString field = table + QLatin1Char('.') + nameIn(reference.field, dialect);
@@ -93,14 +92,14 @@ QString stillReferred(const Reference& reference, jetsql::Dialect dialect)
     if (refersToItsOwnTable(reference))
         condition += QStringLiteral(" AND %1.%2 %3 %4")
                          .arg(table, nameIn(reference.key, dialect),
-                              dialect == jetsql::Dialect::Sqlite ? QStringLiteral("IS NOT")
-                                                                 : QStringLiteral("IS DISTINCT FROM"),
+                              &dialect == &Dialect::sqlite() ? QStringLiteral("IS NOT")
+                                                             : QStringLiteral("IS DISTINCT FROM"),
                               oldKey);
     return condition + QLatin1Char(')');
 }
 
 // "NOT EXISTS (SELECT 1 FROM Suscriptores WHERE Suscriptores.Clave = value)".
-QString lacksRelated(const Reference& reference, const QString& value, jetsql::Dialect dialect)
+QString lacksRelated(const Reference& reference, const QString& value, const Dialect& dialect)
 {
     const QString related = nameIn(reference.related, dialect);
     return QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 WHERE %2)")
@@ -142,7 +141,7 @@ bool isReferenceTrigger(const QString& name, const QStringList& suffixes)
 // Trigger name -> its CREATE TRIGGER, for a file.
 QHash<QString, QString> sqliteTriggers(const QList<Reference>& all)
 {
-    constexpr auto dialect = jetsql::Dialect::Sqlite;
+    const Dialect& dialect = Dialect::sqlite();
     QHash<QString, QString> triggers;
     for (const Reference& reference : all) {
         const QString base = reference.table + QLatin1Char('.') + reference.field;
@@ -204,13 +203,13 @@ struct ServerTrigger
 // Trigger (and function) name -> what it is, for a server.
 QHash<QString, ServerTrigger> serverTriggers(const QList<Reference>& all)
 {
-    constexpr auto dialect = jetsql::Dialect::PostgreSQL;
+    const Dialect& dialect = Dialect::postgres();
     QHash<QString, ServerTrigger> triggers;
     for (const Reference& reference : all) {
-        const QString table = jetsql::identifier(reference.table, dialect);
-        const QString related = jetsql::identifier(reference.related, dialect);
-        const QString field = jetsql::identifier(reference.field, dialect);
-        const QString key = jetsql::identifier(reference.key, dialect);
+        const QString table = dialect.identifier(reference.table);
+        const QString related = dialect.identifier(reference.related);
+        const QString field = dialect.identifier(reference.field);
+        const QString key = dialect.identifier(reference.key);
         const QString newValue = QStringLiteral("NEW.") + field;
         const QString oldKey = QStringLiteral("OLD.") + key;
 
@@ -227,7 +226,7 @@ QHash<QString, ServerTrigger> serverTriggers(const QList<Reference>& all)
              QStringLiteral(
                  "CREATE TRIGGER %1 BEFORE INSERT OR UPDATE OF %2 ON %3 FOR EACH ROW EXECUTE FUNCTION "
                  "%1()")
-                 .arg(jetsql::identifier(referring, dialect), field, table)});
+                 .arg(dialect.identifier(referring), field, table)});
 
         const QString referred = serverName(reference, serverSuffixes().at(1));
         triggers.insert(
@@ -242,7 +241,7 @@ QHash<QString, ServerTrigger> serverTriggers(const QList<Reference>& all)
              QStringLiteral(
                  "CREATE TRIGGER %1 BEFORE DELETE OR UPDATE OF %2 ON %3 FOR EACH ROW EXECUTE FUNCTION "
                  "%1()")
-                 .arg(jetsql::identifier(referred, dialect), key, related)});
+                 .arg(dialect.identifier(referred), key, related)});
     }
     return triggers;
 }
@@ -300,7 +299,7 @@ QList<BrokenReference> brokenReferences(Database& database, DbError& error)
 {
     error = {};
     QList<BrokenReference> broken;
-    const jetsql::Dialect dialect = database.dialect();
+    const Dialect& dialect = database.dialect();
     for (const Reference& reference : references(database)) {
         QString label;
         // The rows by a name of their own: in a table that refers to itself, the related rows are the same
@@ -356,17 +355,16 @@ DbError Database::ensureReferences()
             if (isReferenceTrigger(name, serverSuffixes()))
                 present.insert(name, {row.value(1).toString(), row.value(2).toString(), {}});
         }
-        constexpr auto dialect = jetsql::Dialect::PostgreSQL;
+        const Dialect& dialect = Dialect::postgres();
         for (auto it = present.cbegin(); it != present.cend(); ++it) {
             const auto found = wanted.constFind(it.key());
             if (found != wanted.cend() && found->table == it->table && found->body == it->body)
                 continue;
             statements << QStringLiteral("DROP TRIGGER %1 ON %2")
-                              .arg(jetsql::identifier(it.key(), dialect),
-                                   jetsql::identifier(it->table, dialect));
+                              .arg(dialect.identifier(it.key()), dialect.identifier(it->table));
             if (found == wanted.cend())
-                statements << QStringLiteral("DROP FUNCTION IF EXISTS %1()")
-                                  .arg(jetsql::identifier(it.key(), dialect));
+                statements
+                    << QStringLiteral("DROP FUNCTION IF EXISTS %1()").arg(dialect.identifier(it.key()));
         }
         for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
             const auto found = present.constFind(it.key());
@@ -375,7 +373,7 @@ DbError Database::ensureReferences()
             statements << QStringLiteral(
                               "CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
                               "$body$%2$body$")
-                              .arg(jetsql::identifier(it.key(), dialect), it->body)
+                              .arg(dialect.identifier(it.key()), it->body)
                        << it->trigger;
         }
     } else {

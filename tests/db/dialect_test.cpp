@@ -5,8 +5,8 @@
 #include "testtables.h"
 
 #include "db/database.h"
-#include "db/sql/jetsql.h"
 #include "db/postgres/pgschema.h"
+#include "db/sql/jetsql.h"
 #include "db/sqlite/sqlitestatement.h"
 
 #include <QTemporaryDir>
@@ -135,10 +135,10 @@ protected:
             const QString name = QString::fromUtf8(query[0]);
             const QString jet = QString::fromUtf8(query[1]);
             ASSERT_TRUE(sqlite->createStoredQuery(name, jet).ok());
-            const QString select = jetsql::translate(jet, jetsql::Dialect::PostgreSQL).sql;
+            const QString select = jetsql::translate(jet, Dialect::postgres()).sql;
             ASSERT_TRUE(server->connection()
                             .execute(QStringLiteral("CREATE VIEW %1 AS %2")
-                                         .arg(jetsql::identifier(name, jetsql::Dialect::PostgreSQL), select))
+                                         .arg(Dialect::postgres().identifier(name), select))
                             .ok());
         }
     }
@@ -162,7 +162,7 @@ protected:
 
     static DbError runOnServer(const QString& jet, qint64* rowsAffected = nullptr)
     {
-        const jetsql::TranslatedStatement translated = jetsql::translate(jet, jetsql::Dialect::PostgreSQL);
+        const jetsql::TranslatedStatement translated = jetsql::translate(jet, Dialect::postgres());
         if (!translated.error.ok())
             return translated.error;
         return server->connection().execute(translated.sql, {}, nullptr, rowsAffected);
@@ -203,7 +203,7 @@ protected:
     static Result onServer(const QString& jet)
     {
         Result result;
-        const jetsql::Dialect pg = jetsql::Dialect::PostgreSQL;
+        const Dialect& pg = Dialect::postgres();
         const jetsql::TranslatedStatement translated = jetsql::translate(jet, pg);
         result.error = translated.error;
         if (!result.error.ok())
@@ -397,7 +397,7 @@ TEST_F(DialectTest, EveryStatementGivesTheSameRowsOnBothBackends)
         ASSERT_TRUE(onFile.error.ok()) << onFile.error.description.toStdString();
         ASSERT_TRUE(onPg.error.ok()) << onPg.error.description.toStdString() << "\n"
                                      << server->connection().lastServerMessage().toStdString() << "\n"
-                                     << jetsql::translate(jet, jetsql::Dialect::PostgreSQL).sql.toStdString();
+                                     << jetsql::translate(jet, Dialect::postgres()).sql.toStdString();
         EXPECT_EQ(onFile.rows.join(QLatin1Char('\n')).toStdString(), c.rows);
         EXPECT_EQ(onPg.rows.join(QLatin1Char('\n')).toStdString(), c.rows);
         EXPECT_EQ(onFile.columns, onPg.columns);

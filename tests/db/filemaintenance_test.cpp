@@ -1,8 +1,8 @@
 // The work on whole database files: compaction into a new file, the integrity check and the rescue of what
 // can still be read from a damaged file.
 #include "db/database.h"
-#include "db/sqlite/filemaintenance.h"
 #include "db/recordset.h"
+#include "db/sqlite/filemaintenance.h"
 #include "db/sqlite/sqlitestatement.h"
 
 #include <QFile>

@@ -563,8 +563,8 @@ TEST(JetSqlTranslate, refusesFunctionsJetDoesNotHave)
          u"Invalid SQL statement; expected 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT', or 'UPDATE'."_s},
     };
     for (const Refusal& c : cases) {
-        for (const Dialect dialect : {Dialect::Sqlite, Dialect::PostgreSQL}) {
-            const TranslatedStatement statement = translate(c.jet, dialect);
+        for (const Dialect* dialect : {&Dialect::sqlite(), &Dialect::postgres()}) {
+            const TranslatedStatement statement = translate(c.jet, *dialect);
             EXPECT_EQ(statement.error.number, c.number) << c.jet.toStdString();
             EXPECT_EQ(statement.error.description, c.description);
             EXPECT_TRUE(statement.sql.isEmpty());
@@ -901,7 +901,7 @@ TEST(JetSqlPostgres, StatementsTakeTheServersDialect)
          R"(SELECT "clave" FROM "t" WHERE "activo" = 1 AND "alta" = '2024-03-01' LIMIT 3)"},
     };
     for (const auto& c : cases) {
-        const TranslatedStatement translated = translate(QString::fromUtf8(c.jet), Dialect::PostgreSQL);
+        const TranslatedStatement translated = translate(QString::fromUtf8(c.jet), Dialect::postgres());
         EXPECT_TRUE(translated.error.ok()) << c.jet;
         EXPECT_EQ(translated.sql.toStdString(), c.sql) << c.jet;
     }

@@ -1,7 +1,7 @@
 #include "db/postgres/pgschema.h"
 
-#include "db/sql/jetsql.h"
 #include "db/jetvalue.h"
+#include "db/sql/jetsql.h"
 #include "db/sql/validationrule.h"
 
 namespace quelmar::db::pgschema {
@@ -10,7 +10,7 @@ namespace {
 
 QString name(const QString& text)
 {
-    return jetsql::identifier(text, jetsql::Dialect::PostgreSQL);
+    return Dialect::postgres().identifier(text);
 }
 
 QString defaultClause(const FieldDef& field)
@@ -131,8 +131,8 @@ QString createTableSql(const TableDef& table)
                 column += QStringLiteral(" NOT NULL");
             column += defaultClause(field);
         }
-        const QString rule = validationrule::condition(field.validationRule, name(field.name), nullptr,
-                                                       jetsql::Dialect::PostgreSQL);
+        const QString rule =
+            validationrule::condition(field.validationRule, name(field.name), nullptr, Dialect::postgres());
         if (!rule.isEmpty())
             column += QStringLiteral(" CONSTRAINT %1 CHECK %2")
                           .arg(name(table.name + QLatin1Char('.') + field.name), rule);

@@ -4,9 +4,9 @@
 
 namespace quelmar::db {
 
-// The SQL of database servers: names folded to lower case; text columns are citext, so comparisons and ordering
-// ignore case without COLLATE; LIKE and the Jet functions the server lacks go through the functions installed
-// with the database; Null sorts first, as on a file.
+// The SQL of database servers: names folded to lower case; text columns are citext, so comparisons and
+// ordering ignore case without COLLATE; LIKE and the Jet functions the server lacks go through the functions
+// installed with the database; Null sorts first, as on a file.
 class PostgresDialect final : public Dialect
 {
 public:

@@ -5,8 +5,8 @@
 #include "db/jetvalue.h"
 #include "db/postgres/pgconnection.h"
 #include "db/postgres/pgschema.h"
-#include "db/recordset.h"
 #include "db/postgres/serversource.h"
+#include "db/recordset.h"
 #include "db/sqlite/usersfile.h"
 
 #include <QUrl>
@@ -17,7 +17,7 @@ namespace {
 
 QString name(const QString& text)
 {
-    return jetsql::identifier(text, jetsql::Dialect::PostgreSQL);
+    return Dialect::postgres().identifier(text);
 }
 
 // The database a URI names ("postgresql://host/office" names "office").
@@ -175,7 +175,7 @@ DbError Database::serverConstraint(DbError error)
 std::unique_ptr<Recordset> Database::serverRecordset(const QString& jetSql, RecordsetType type,
                                                      DbError& error)
 {
-    const jetsql::TranslatedStatement translated = jetsql::translate(jetSql, jetsql::Dialect::PostgreSQL);
+    const jetsql::TranslatedStatement translated = jetsql::translate(jetSql, Dialect::postgres());
     if (!translated.error.ok()) {
         error = translated.error;
         return nullptr;
@@ -230,8 +230,7 @@ std::unique_ptr<Recordset> Database::serverRecordset(const QString& jetSql, Reco
         if (translated.crosstab.fixedValues.isEmpty()) {
             PgRows pivots;
             error = m_server->execute(
-                jetsql::crosstabPivotValuesSql(translated.crosstab, jetsql::Dialect::PostgreSQL), {},
-                &pivots);
+                jetsql::crosstabPivotValuesSql(translated.crosstab, Dialect::postgres()), {}, &pivots);
             if (!error.ok()) {
                 error.statement = jetSql;
                 return nullptr;
@@ -239,7 +238,7 @@ std::unique_ptr<Recordset> Database::serverRecordset(const QString& jetSql, Reco
             for (const QVariantList& row : std::as_const(pivots.rows))
                 values << row.value(0);
         }
-        sql = jetsql::crosstabSql(translated.crosstab, values, jetsql::Dialect::PostgreSQL, &columnNames);
+        sql = jetsql::crosstabSql(translated.crosstab, values, Dialect::postgres(), &columnNames);
     } else {
         error = DbError::make(jeterror::InvalidOperation, {}, jetSql);
         return nullptr;

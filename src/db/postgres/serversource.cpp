@@ -1,8 +1,8 @@
 #include "db/postgres/serversource.h"
 
 #include "db/database.h"
-#include "db/sql/jetsql.h"
 #include "db/jetvalue.h"
+#include "db/sql/jetsql.h"
 #include "db/sql/keysetsql.h"
 
 #include <QHash>
@@ -16,7 +16,7 @@ namespace {
 
 QString name(const QString& text)
 {
-    return jetsql::identifier(text, jetsql::Dialect::PostgreSQL);
+    return Dialect::postgres().identifier(text);
 }
 
 // The names of a table's columns by their number, and the table's own name, as the server keeps them.
@@ -697,13 +697,13 @@ std::unique_ptr<Recordset> ServerSource::openTable(Database& database, const QSt
                        "WHERE ix.indrelid = to_regclass(?) AND ix.indisprimary"),
         {name(table)}, &keys);
     for (const QVariantList& key : std::as_const(keys.rows)) {
-        const QString column = jetsql::identifier(key.value(0).toString(), jetsql::Dialect::PostgreSQL);
+        const QString column = Dialect::postgres().identifier(key.value(0).toString());
         if (!order.contains(column))
             order << column;
     }
     const bool inOneOrder = !keys.rows.isEmpty();
     const jetsql::TranslatedStatement translated =
-        jetsql::translate(QStringLiteral("SELECT * FROM [%1]").arg(table), jetsql::Dialect::PostgreSQL);
+        jetsql::translate(QStringLiteral("SELECT * FROM [%1]").arg(table), Dialect::postgres());
     jetsql::SelectParts select = translated.select;
     select.orderBy = order.join(QStringLiteral(", "));
     jetsql::SelectParts run = select;

@@ -18,23 +18,23 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The dialect of the translation running on this thread (translate() and its siblings set it for their call).
-thread_local Dialect t_dialect = Dialect::Sqlite;
+thread_local const Dialect* t_dialect = &Dialect::sqlite();
 
 bool postgres()
 {
-    return t_dialect == Dialect::PostgreSQL;
+    return t_dialect == &Dialect::postgres();
 }
 
 class DialectScope
 {
 public:
-    explicit DialectScope(Dialect dialect) : m_previous(t_dialect) { t_dialect = dialect; }
+    explicit DialectScope(const Dialect& dialect) : m_previous(t_dialect) { t_dialect = &dialect; }
     ~DialectScope() { t_dialect = m_previous; }
     DialectScope(const DialectScope&) = delete;
     DialectScope& operator=(const DialectScope&) = delete;
 
 private:
-    Dialect m_previous;
+    const Dialect* m_previous;
 };
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -42,9 +42,7 @@ private:
 
 QString quoteIdentifier(const QString& name)
 {
-    QString inner = postgres() ? name.toLower() : name;
-    inner.replace(u'"', u"\"\""_s);
-    return u"\""_s + inner + u"\""_s;
+    return t_dialect->identifier(name);
 }
 
 bool sameWord(const QString& text, QLatin1String word)
@@ -1867,7 +1865,7 @@ PivotValue fixedPivotValue(const QString& literal)
 
 QString SelectParts::selectList() const
 {
-    const DialectScope scope(dialect);
+    const DialectScope scope(*dialect);
     QStringList list;
     for (const SelectItem& item : items) {
         const bool named =
@@ -1900,7 +1898,7 @@ QString SelectParts::toSql() const
     return sql;
 }
 
-TranslatedStatement translate(const QString& jetSql, Dialect dialect)
+TranslatedStatement translate(const QString& jetSql, const Dialect& dialect)
 {
     const DialectScope scope(dialect);
     QList<Token> tokens;
@@ -1919,7 +1917,7 @@ TranslatedStatement translate(const QString& jetSql, Dialect dialect)
     return failed;
 }
 
-QString translateExpression(const QString& jetExpression, DbError* error, Dialect dialect)
+QString translateExpression(const QString& jetExpression, DbError* error, const Dialect& dialect)
 {
     const DialectScope scope(dialect);
     QList<Token> tokens;
@@ -1941,7 +1939,7 @@ QString translateExpression(const QString& jetExpression, DbError* error, Dialec
     return {};
 }
 
-QString crosstabPivotValuesSql(const CrosstabParts& crosstab, Dialect dialect)
+QString crosstabPivotValuesSql(const CrosstabParts& crosstab, const Dialect& dialect)
 {
     const DialectScope scope(dialect);
     const SelectParts& select = crosstab.select;
@@ -1953,7 +1951,7 @@ QString crosstabPivotValuesSql(const CrosstabParts& crosstab, Dialect dialect)
     return sql + (postgres() ? u" ORDER BY 1 NULLS FIRST"_s : u" ORDER BY 1 COLLATE NOCASE"_s);
 }
 
-QString crosstabSql(const CrosstabParts& crosstab, const QVariantList& pivotValues, Dialect dialect,
+QString crosstabSql(const CrosstabParts& crosstab, const QVariantList& pivotValues, const Dialect& dialect,
                     QStringList* columnNames)
 {
     const DialectScope scope(dialect);
@@ -2013,12 +2011,6 @@ QString crosstabSql(const CrosstabParts& crosstab, const QVariantList& pivotValu
     if (select.top >= 0)
         sql += u" LIMIT "_s + QString::number(select.top);
     return sql;
-}
-
-QString identifier(const QString& name, Dialect dialect)
-{
-    const DialectScope scope(dialect);
-    return quoteIdentifier(name);
 }
 
 QString quote(const QString& text)

@@ -6,7 +6,7 @@
 
 namespace quelmar::db::validationrule {
 
-QString condition(const QString& rule, const QString& operandSql, DbError* error, jetsql::Dialect dialect)
+QString condition(const QString& rule, const QString& operandSql, DbError* error, const Dialect& dialect)
 {
     const QString text = rule.trimmed();
     if (text.isEmpty())
@@ -30,7 +30,7 @@ QString condition(const QString& rule, const QString& operandSql, DbError* error
         return {};
     }
     QString result = translated;
-    result.replace(jetsql::identifier(QStringLiteral("__operand__"), dialect), operandSql);
+    result.replace(dialect.identifier(QStringLiteral("__operand__")), operandSql);
     return QStringLiteral("(%1)").arg(result);
 }
 

@@ -12,6 +12,6 @@ namespace quelmar::db::validationrule {
 // The rule as a condition of the dialect on the given operand (a quoted column name or "?"), or an empty text
 // and error 3061 when the rule is not an expression.
 QString condition(const QString& rule, const QString& operandSql, DbError* error = nullptr,
-                  jetsql::Dialect dialect = jetsql::Dialect::Sqlite);
+                  const Dialect& dialect = Dialect::sqlite());
 
 } // namespace quelmar::db::validationrule
