@@ -2,8 +2,8 @@
 
 #include "db/database.h"
 #include "db/jetvalue.h"
-#include "db/recordsetsource.h"
 #include "db/sqlite/sqlitestatement.h"
+#include "db/sqlite/steppedsource.h"
 
 #include <cmath>
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include "db/database.h"
 #include "db/jetvalue.h"
-#include "db/recordsetsource.h"
+#include "db/sqlite/steppedsource.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

@@ -7,16 +7,11 @@
 // ticket counter stands at the highest ticket.
 //
 // Without a server (QUELMAR_TEST_PG_URI unset) the test is skipped.
-#include "officesession.h"
+#include "secondoffice.h"
 
-#include "db/postgres/pgconnection.h"
-
-#include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QMap>
 #include <QRegularExpression>
-#include <QUrl>
 
 #include <algorithm>
 #include <memory>
@@ -81,52 +76,23 @@ QList<Receipt> receiptsIn(const QStringList& transcript)
     return found;
 }
 
-class ServerWorkstations : public quelmar::automationtest::OfficeSession
+class ServerWorkstations : public quelmar::automationtest::SecondOfficeSession
 {
 protected:
-    ServerWorkstations() : OfficeSession(30) {}
-
-    static QString serverUri() { return qEnvironmentVariable("QUELMAR_TEST_PG_URI"); }
+    ServerWorkstations() : SecondOfficeSession(30) {}
 
     void SetUp() override
     {
-        if (serverUri().isEmpty())
+        if (testServer().isEmpty())
             GTEST_SKIP() << "no database server: QUELMAR_TEST_PG_URI is not set (scripts/test.sh sets it)";
-        OfficeSession::SetUp();
+        SecondOfficeSession::SetUp();
         if (HasFatalFailure())
             return;
-
-        // A fresh database of this run's own on the server, copied from the demonstration office.
-        m_name = QStringLiteral("quelmar_estaciones_%1").arg(QCoreApplication::applicationPid());
-        QUrl url(serverUri());
-        url.setPath(QLatin1Char('/') + m_name);
-        m_uri = url.toString();
-        dropDatabase();
-        m_made = true;
-        ASSERT_EQ(admin({QStringLiteral("copy"), office() + QStringLiteral("/Quelmar.mdb"), m_uri}), 0)
-            << m_adminOutput.toStdString();
-
-        // Each workstation's folder: the office's menu and notices, and a company file whose database (line
-        // 4) is the server's.
-        QFile demoCompany(office() + QStringLiteral("/Quelmar.emp"));
-        ASSERT_TRUE(demoCompany.open(QIODevice::ReadOnly));
-        // Every line counts, the empty ones too: the company file's entries are known by their place.
-        QStringList company =
-            QString::fromUtf8(demoCompany.readAll()).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
-        ASSERT_GE(company.size(), 12);
-        company[3] = m_uri;
-        for (int station = 0; station < Stations; ++station) {
-            const QString folder = stationFolder(station);
-            ASSERT_TRUE(QDir().mkpath(folder));
-            for (const char* name : {"Quelmar.men", "Avisos.txt"}) {
-                const QString file = QString::fromLatin1(name);
-                ASSERT_TRUE(QFile::copy(office() + QLatin1Char('/') + file, folder + QLatin1Char('/') + file))
-                    << name;
-            }
-            QFile file(folder + QStringLiteral("/Quelmar.emp"));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(company.join(QStringLiteral("\r\n")).toUtf8());
-        }
+        // A fresh database of this run's own on the server, copied from the demonstration office, and each
+        // workstation's folder on it.
+        ASSERT_TRUE(copyToServer());
+        for (int station = 0; station < Stations; ++station)
+            ASSERT_TRUE(makeOfficeOn(stationFolder(station), serverCopy())) << "station " << station + 1;
     }
 
     void TearDown() override
@@ -137,40 +103,22 @@ protected:
                 program->waitForFinished();
             }
         }
-        if (m_made)
-            dropDatabase();
-        OfficeSession::TearDown();
+        SecondOfficeSession::TearDown();
     }
 
-    void dropDatabase()
+    // Runs a statement on the server database with the companion command; what it printed goes to
+    // m_adminOutput, followed by its error output.
+    int serverQuery(const QString& statement)
     {
-        quelmar::db::DbError error;
-        auto server = quelmar::db::PgConnection::open(serverUri(), error);
-        ASSERT_TRUE(server) << error.description.toStdString();
-        const quelmar::db::DbError dropped =
-            server->execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
-        EXPECT_FALSE(dropped) << dropped.description.toStdString();
-    }
-
-    // Runs the companion command; its output goes to m_adminOutput.
-    int admin(const QStringList& arguments)
-    {
-        QProcess command;
-        command.start(QStringLiteral(QUELMAR_ADMIN), arguments);
-        if (!command.waitForFinished(ProcessTimeout)) {
-            command.kill();
-            command.waitForFinished();
-            return -1;
-        }
-        m_adminOutput = QString::fromUtf8(command.readAllStandardOutput()) +
-                        QString::fromUtf8(command.readAllStandardError());
-        return command.exitStatus() == QProcess::NormalExit ? command.exitCode() : -1;
+        const int status = admin({QStringLiteral("query"), serverCopy(), statement}, &m_adminOutput);
+        m_adminOutput += m_adminErrors;
+        return status;
     }
 
     // The rows of a statement on the server database, each a list of its values (the header left out).
     QList<QStringList> serverRows(const QString& statement)
     {
-        const int status = admin({QStringLiteral("query"), m_uri, statement});
+        const int status = serverQuery(statement);
         EXPECT_EQ(status, 0) << statement.toStdString() << '\n' << m_adminOutput.toStdString();
         QList<QStringList> rows;
         const QStringList printed = m_adminOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -182,7 +130,7 @@ protected:
     // Runs an action statement on the server database; false (with the output) unless it wrote the rows.
     ::testing::AssertionResult serverWrite(const QString& statement, int written)
     {
-        if (admin({QStringLiteral("query"), m_uri, statement}) != 0 ||
+        if (serverQuery(statement) != 0 ||
             !m_adminOutput.contains(QStringLiteral("Registros afectados: %1").arg(written)))
             return ::testing::AssertionFailure() << statement.toStdString() << '\n'
                                                  << m_adminOutput.toStdString();
@@ -266,9 +214,6 @@ protected:
         return true;
     }
 
-    QString m_name;
-    QString m_uri;
-    bool m_made = false;
     QString m_adminOutput;
     std::vector<std::unique_ptr<QProcess>> m_programs;
 };
@@ -295,9 +240,7 @@ TEST_F(ServerWorkstations, fourProgramsPayingForTheSameSubscribersNeverShareATic
                                    "IN (%2)")
                         .arg(startingExpiry.toString(QStringLiteral("M/d/yyyy")), keyList),
                     Subscribers));
-    ASSERT_EQ(admin({QStringLiteral("query"), m_uri,
-                     QStringLiteral("DELETE FROM Pagos WHERE Suscriptor IN (%1)").arg(keyList)}),
-              0)
+    ASSERT_EQ(serverQuery(QStringLiteral("DELETE FROM Pagos WHERE Suscriptor IN (%1)").arg(keyList)), 0)
         << m_adminOutput.toStdString();
     const qint64 counterBefore =
         serverValue(QStringLiteral("SELECT Contenido FROM Parametros WHERE Clase = 'CDT' ORDER BY Secuen"))

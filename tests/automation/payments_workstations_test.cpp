@@ -2,10 +2,9 @@
 // second folder whose company file names the office's database. While one cashier keeps the payment form of
 // a subscriber open, the other pays for the same subscriber; then the first accepts. Neither blocks the
 // other, and the months paid add up.
-#include "officesession.h"
+#include "secondoffice.h"
 
 #include <QDate>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -13,35 +12,18 @@ namespace {
 
 using quelmar::automationtest::ProcessTimeout;
 
-class Workstations : public quelmar::automationtest::OfficeSession
+class Workstations : public quelmar::automationtest::SecondOfficeSession
 {
 protected:
-    Workstations() : OfficeSession(60) {}
+    Workstations() : SecondOfficeSession(60) {}
 
     void SetUp() override
     {
-        OfficeSession::SetUp();
+        SecondOfficeSession::SetUp();
         if (HasFatalFailure())
             return;
-        // The second workstation's folder: the office's files, with a company file whose database (line 4)
-        // is the office's own, named by its full path.
-        ASSERT_TRUE(QDir().mkpath(second()));
-        for (const char* name : {"Quelmar.men", "Avisos.txt"}) {
-            const QString file = QString::fromLatin1(name);
-            ASSERT_TRUE(QFile::copy(office() + u'/' + file, second() + u'/' + file)) << name;
-        }
-        // Every line kept, the empty ones too: each entry of the company file is known by its line.
-        QFile original(office() + QStringLiteral("/Quelmar.emp"));
-        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(original.readAll());
-        const QString separator =
-            text.contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
-        QStringList company = text.split(separator);
-        ASSERT_GE(company.size(), 4);
-        company[3] = office() + QStringLiteral("/Quelmar");
-        QFile file(second() + QStringLiteral("/Quelmar.emp"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(company.join(separator).toUtf8());
+        // The second workstation's folder, on the office's own database named by its full path.
+        ASSERT_TRUE(makeOfficeOn(second(), office() + QStringLiteral("/Quelmar")));
     }
 
     QString second() const { return path(QStringLiteral("caja2")); }

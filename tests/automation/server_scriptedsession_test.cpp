@@ -2,82 +2,32 @@
 // copied to a database server. The same sessions at the counter, of status changes, lists and statistics run
 // on both, one after the other, and must show the same, screen by screen, and leave the same rows behind.
 // Skipped without a test server (QUELMAR_TEST_PG_URI, which scripts/test.sh sets).
-#include "officesession.h"
+#include "secondoffice.h"
 
-#include <QDir>
 #include <QRegularExpression>
-#include <QUrl>
-#include <QUuid>
 
 namespace {
 
 using namespace Qt::StringLiterals;
-using quelmar::automationtest::ProcessTimeout;
 
-class ServerOffice : public quelmar::automationtest::OfficeSession
+class ServerOffice : public quelmar::automationtest::SecondOfficeSession
 {
 protected:
-    ServerOffice() : OfficeSession(40) {}
+    ServerOffice() : SecondOfficeSession(40) {}
 
     void SetUp() override
     {
-        const QString server = qEnvironmentVariable("QUELMAR_TEST_PG_URI");
-        if (server.isEmpty())
+        if (testServer().isEmpty())
             GTEST_SKIP() << "QUELMAR_TEST_PG_URI is not set: no database server to run the office on";
-        OfficeSession::SetUp();
+        SecondOfficeSession::SetUp();
         if (HasFatalFailure())
             return;
-        QUrl url(server);
-        url.setPath(u"/oficina_"_s + QUuid::createUuid().toString(QUuid::Id128).left(16));
-        m_uri = url.toString();
-        m_maintenanceUri = server;
-
-        // The server's office: the same files, its company file naming the server's database.
-        ASSERT_TRUE(QDir().mkpath(serverOffice()));
-        const QDir files(office());
-        for (const QString& name : files.entryList(QDir::Files)) {
-            if (name.startsWith(u"Quelmar.mdb"_s))
-                continue;
-            ASSERT_TRUE(QFile::copy(files.filePath(name), serverOffice() + u'/' + name)) << qPrintable(name);
-        }
-        ASSERT_EQ(admin({u"copy"_s, office() + u"/Quelmar.mdb"_s, m_uri}), 0) << m_adminErrors.toStdString();
-        m_copied = true;
-        QFile company(serverOffice() + u"/Quelmar.emp"_s);
-        ASSERT_TRUE(company.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(company.readAll());
-        company.close();
-        const QString separator = text.contains(u"\r\n"_s) ? u"\r\n"_s : u"\n"_s;
-        QStringList lines = text.split(separator);
-        ASSERT_GE(lines.size(), 4);
-        lines[3] = m_uri;
-        ASSERT_TRUE(company.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        company.write(lines.join(separator).toUtf8());
-    }
-
-    void TearDown() override
-    {
-        if (!m_copied)
-            return;
-        QProcess psql;
-        psql.start(u"psql"_s,
-                   {m_maintenanceUri, u"-q"_s, u"-c"_s,
-                    u"DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)"_s.arg(QUrl(m_uri).path().mid(1))});
-        psql.waitForFinished(ProcessTimeout);
+        // The server's office: the same files, its company file naming the server's copy of the database.
+        ASSERT_TRUE(copyToServer());
+        ASSERT_TRUE(makeOfficeOn(serverOffice(), serverCopy()));
     }
 
     QString serverOffice() const { return path(u"servidor"_s); }
-
-    int admin(const QStringList& arguments, QString* output = nullptr)
-    {
-        QProcess process;
-        process.start(QStringLiteral(QUELMAR_ADMIN), arguments);
-        if (!process.waitForFinished(ProcessTimeout))
-            return -1;
-        m_adminErrors = QString::fromUtf8(process.readAllStandardError());
-        if (output != nullptr)
-            *output = QString::fromUtf8(process.readAllStandardOutput());
-        return process.exitCode();
-    }
 
     // Every row the statement gives, as the companion command prints them.
     QString rows(const QString& database, const QString& statement)
@@ -124,11 +74,6 @@ protected:
         }
         return shown;
     }
-
-    QString m_uri;
-    QString m_maintenanceUri;
-    QString m_adminErrors;
-    bool m_copied = false;
 };
 
 TEST_F(ServerOffice, theCounterStatusListsAndStatisticsShowTheSameAsOnTheFile)
@@ -231,7 +176,7 @@ TEST_F(ServerOffice, theCounterStatusListsAndStatisticsShowTheSameAsOnTheFile)
           u"Situación ORDER BY Suscriptor, Fecha, Nota"_s, u"Parametros ORDER BY Clase, Contenido"_s}) {
         SCOPED_TRACE(table.toStdString());
         const QString statement = u"SELECT * FROM "_s + table;
-        EXPECT_EQ(rows(m_uri, statement).toStdString(), rows(office, statement).toStdString());
+        EXPECT_EQ(rows(serverCopy(), statement).toStdString(), rows(office, statement).toStdString());
     }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "db/sql/jetsql.h"
 #include "db/postgres/pgconnection.h"
 #include "db/recordset.h"
 #include "db/recordsetsource.h"
+#include "db/sql/jetsql.h"
 
 #include <map>
 #include <memory>
@@ -61,6 +61,8 @@ public:
 
 private:
     ServerSource(Database& database, QString serverSql);
+    // A name as the server spells it.
+    static QString name(const QString& text);
     // The first window of rows without one fixed order; given, when asked, receives it as the server gave it.
     DbError readFirstWindow(PgRows* given = nullptr);
     DbError declareCursor();

@@ -2,7 +2,7 @@
 
 #include "db/sql/jetsql.h"
 #include "db/sql/keysetsql.h"
-#include "db/recordsetsource.h"
+#include "db/sqlite/steppedsource.h"
 
 #include <QElapsedTimer>
 
