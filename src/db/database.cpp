@@ -1,16 +1,16 @@
 #include "db/database.h"
 
 #include "db/catalogue.h"
-#include "db/sql/jetsql.h"
 #include "db/jetvalue.h"
-#include "db/sqlite/keyedsource.h"
 #include "db/postgres/pgconnection.h"
 #include "db/postgres/pgschema.h"
-#include "db/recordset.h"
-#include "db/recordsetsource.h"
 #include "db/postgres/serversource.h"
+#include "db/recordset.h"
+#include "db/sql/jetsql.h"
+#include "db/sqlite/keyedsource.h"
 #include "db/sqlite/sqlitefunctions.h"
 #include "db/sqlite/sqlitestatement.h"
+#include "db/sqlite/steppedsource.h"
 #include "db/sqlite/usersfile.h"
 
 #include <QDeadlineTimer>
