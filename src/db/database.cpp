@@ -3,7 +3,6 @@
 #include "db/catalogue.h"
 #include "db/jetvalue.h"
 #include "db/postgres/pgconnection.h"
-#include "db/postgres/pgschema.h"
 #include "db/postgres/serversource.h"
 #include "db/recordset.h"
 #include "db/sql/jetsql.h"
@@ -23,8 +22,6 @@
 #include <sys/vfs.h>
 
 namespace quelmar::db {
-
-using catalogue::quoteName;
 
 namespace {
 
@@ -253,7 +250,10 @@ std::unique_ptr<Database> Database::create(const QString& path, DbError& error)
     error = database->openHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (error.ok()) {
         runSql(database->m_handle, QStringLiteral("PRAGMA journal_mode=WAL"));
-        error = runSql(database->m_handle, catalogue::createCatalogueSql());
+        for (const QString& statement : database->dialect().createCatalogueSql()) {
+            if (error.ok())
+                error = runSql(database->m_handle, statement);
+        }
     }
     if (!error.ok()) {
         // A file that could not be made whole is not left behind.
@@ -594,22 +594,16 @@ DbError Database::createStoredQuery(const QString& name, const QString& jetSql)
         return translated.error;
     if (translated.kind != jetsql::StatementKind::Select)
         return DbError::make(jeterror::InvalidOperation, {}, jetSql);
-    if (m_server)
-        return serverCreateStoredQuery(name, translated, jetSql);
     Transaction transaction(*this);
     if (!transaction.error().ok())
         return transaction.error();
-    DbError error =
-        executeNative(QStringLiteral("CREATE TABLE IF NOT EXISTS \"MSysQueries\" (\"Name\" VARCHAR(64) "
-                                     "PRIMARY KEY COLLATE NOCASE, \"SQL\" LONGTEXT)"),
-                      {});
+    DbError error;
+    for (const QString& statement : dialect().createStoredQuerySql(name, translated.sql)) {
+        if (error.ok())
+            error = executeNative(statement, {});
+    }
     if (error.ok())
-        error =
-            executeNative(QStringLiteral("CREATE VIEW %1 AS %2").arg(quoteName(name), translated.sql), {});
-    if (error.ok())
-        error = executeNative(
-            QStringLiteral("INSERT OR REPLACE INTO \"MSysQueries\" (\"Name\", \"SQL\") VALUES (?, ?)"),
-            {name, jetSql});
+        error = executeNative(dialect().insertStoredQuerySql(), {name, jetSql});
     return error.ok() ? transaction.commit() : error;
 }
 
@@ -662,15 +656,18 @@ QList<std::pair<QString, QVariant>> Database::defaultsOfOtherFields(const QStrin
 
 DbError Database::createTables(const QList<TableDef>& tables, Indexes indexes)
 {
-    if (m_server)
-        return serverCreateTables(tables, indexes);
+    const Dialect& sql = dialect();
     Transaction transaction(*this);
     if (!transaction.error().ok())
         return transaction.error();
-    DbError error = executeNative(catalogue::createCatalogueSql(), {});
+    DbError error;
+    for (const QString& statement : sql.createCatalogueSql()) {
+        if (error.ok())
+            error = executeNative(statement, {});
+    }
     for (const TableDef& table : tables) {
         if (error.ok())
-            error = executeNative(catalogue::createTableSql(table), {});
+            error = executeNative(sql.createTableSql(table), {});
         if (error.ok() && indexes == Indexes::WithTables)
             error = createIndexes({table});
         for (int i = 0; i < table.fields.size() && error.ok(); ++i) {
@@ -678,12 +675,13 @@ DbError Database::createTables(const QList<TableDef>& tables, Indexes indexes)
             row.table = table.name;
             if (row.position == 0)
                 row.position = i + 1;
-            error = executeNative(catalogue::insertCatalogueRowSql(), catalogue::catalogueRow(row));
+            error = executeNative(sql.insertCatalogueRowSql(), catalogue::catalogueRow(row));
         }
-        const QStringList numbering = catalogue::createNumberingSql(table);
-        for (const QString& trigger : numbering) {
-            if (error.ok())
-                error = executeNative(trigger, {});
+        for (const Dialect::Numbering& numbering : sql.numbering(table)) {
+            for (const QString& statement : numbering.statements) {
+                if (error.ok())
+                    error = executeNative(statement, {});
+            }
         }
     }
     reloadCatalogue();
@@ -692,13 +690,24 @@ DbError Database::createTables(const QList<TableDef>& tables, Indexes indexes)
 
 DbError Database::createIndexes(const QList<TableDef>& tables)
 {
-    if (m_server)
-        return serverCreateIndexes(tables);
     for (const TableDef& table : tables) {
-        for (const QString& index : catalogue::createIndexSql(table)) {
+        for (const QString& index : dialect().createIndexSql(table)) {
             if (DbError error = executeNative(index, {}))
                 return error;
         }
+    }
+    return {};
+}
+
+DbError Database::continueAutoNumbers(const TableDef& table)
+{
+    for (const FieldDef& field : table.fields) {
+        const QString sql =
+            field.autoNumber ? dialect().continueAutoNumberSql(table.name, field.name) : QString();
+        if (sql.isEmpty())
+            continue;
+        if (DbError error = executeNative(sql, {}))
+            return error;
     }
     return {};
 }
@@ -724,28 +733,9 @@ DbError Database::ensureTables(const QList<TableDef>& tables)
             missing.append(table);
             continue;
         }
-        if (m_server) {
-            const QStringList names = catalogue::numberingNames(table);
-            const QStringList statements =
-                pgschema::createNumberingSql(table); // a function and its trigger each
-            for (qsizetype i = 0; i < names.size(); ++i) {
-                PgRows found;
-                m_server->execute(QStringLiteral("SELECT 1 FROM pg_trigger WHERE tgname = ?"),
-                                  {names.at(i).toLower()}, &found);
-                if (found.rows.isEmpty())
-                    numbering << statements.at(2 * i) << statements.at(2 * i + 1);
-            }
-            continue;
-        }
-        const QStringList names = catalogue::numberingNames(table);
-        const QStringList statements = catalogue::createNumberingSql(table);
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            SqliteStatement found(m_handle,
-                                  QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' "
-                                                 "AND name = ?"));
-            found.bind({names.at(i)});
-            if (!found.step())
-                numbering.append(statements.at(i));
+        for (const Dialect::Numbering& wanted : dialect().numbering(table)) {
+            if (!hasTrigger(wanted.name))
+                numbering << wanted.statements;
         }
     }
     if (missing.isEmpty() && numbering.isEmpty()) {
@@ -766,6 +756,20 @@ DbError Database::ensureTables(const QList<TableDef>& tables)
     if (error.ok() && !missing.isEmpty())
         error = ensureReferences();
     return error.ok() ? transaction.commit() : error;
+}
+
+bool Database::hasTrigger(const QString& name)
+{
+    if (m_server) {
+        PgRows found;
+        m_server->execute(QStringLiteral("SELECT 1 FROM pg_trigger WHERE tgname = ?"), {name.toLower()},
+                          &found);
+        return !found.rows.isEmpty();
+    }
+    SqliteStatement found(m_handle, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' "
+                                                   "AND name = ?"));
+    found.bind({name});
+    return found.step();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -164,6 +164,9 @@ public:
     };
     DbError createTables(const QList<TableDef>& tables, Indexes indexes = Indexes::WithTables);
     DbError createIndexes(const QList<TableDef>& tables);
+    // Numbers new rows after the highest AutoNumber, once rows were written with numbers of their own (a
+    // copy).
+    DbError continueAutoNumbers(const TableDef& table);
     // A bulk load keeps a large cache of pages while it writes; false gives the usual cache back.
     void setBulkLoad(bool on);
     // Brings a database made before these tables were described up to them: creates, in one transaction, the
@@ -219,19 +222,17 @@ private:
     std::unique_ptr<Recordset> serverRecordset(const QString& jetSql, RecordsetType type, DbError& error);
     QList<TableInfo> serverTables();
     QString serverStoredQuerySql(const QString& name);
-    DbError serverCreateStoredQuery(const QString& name, const jetsql::TranslatedStatement& translated,
-                                    const QString& jetSql);
     QList<FieldDef> serverFields(const QString& table);
-    DbError serverCreateTables(const QList<TableDef>& tables, Indexes indexes);
-    DbError serverCreateIndexes(const QList<TableDef>& tables);
     DbError serverTakeCounter(const QString& parameterClass, qint64& value);
 
-    // Runs a statement already in SQLite's dialect (the layer's own statements, with bound values).
+    // Runs a statement already in the database's dialect (the layer's own statements, with bound values).
     DbError executeNative(const QString& sql, const QVariantList& values, qint64* rowsAffected = nullptr);
     // Error numbers of constraint failures completed from the catalogue (rule, validation text, field).
     DbError describeConstraint(DbError error, int extendedCode, const QString& message);
     DbError openHandle(const QString& path, int flags);
     const QList<FieldDef>& catalogueFor(const QString& table);
+    // True when the database has a trigger of that name (a server's names are in lower case).
+    bool hasTrigger(const QString& name);
     // The SQL that reads a translated SELECT or TRANSFORM once (a crosstab's pivot values read first).
     QString forwardSql(const jetsql::TranslatedStatement& translated, DbError& error);
 

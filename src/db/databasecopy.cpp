@@ -52,7 +52,7 @@ QList<IndexDef> indexesOf(Database& database, const QString& table, const QList<
                 "FROM pg_index ix JOIN pg_class i ON i.oid = ix.indexrelid WHERE ix.indrelid = "
                 "to_regclass(?) "
                 "ORDER BY i.relname"),
-            {Dialect::postgres().identifier(table)}, &rows);
+            {database.dialect().identifier(table)}, &rows);
         for (const QVariantList& row : std::as_const(rows.rows)) {
             IndexDef index;
             index.unique = row.value(1).toLongLong() != 0;
@@ -104,7 +104,7 @@ void readNumbering(Database& database, const QString& table, QList<FieldDef>& fi
             database.server()->execute(
                 QStringLiteral("SELECT p.prosrc FROM pg_trigger t JOIN pg_proc p ON p.oid = t.tgfoid "
                                "WHERE t.tgrelid = to_regclass(?) AND NOT t.tgisinternal AND t.tgname = ?"),
-                {Dialect::postgres().identifier(table), trigger.toLower()}, &rows);
+                {database.dialect().identifier(table), trigger.toLower()}, &rows);
             body = rows.rows.value(0).value(0).toString();
         } else {
             SqliteStatement found(database.handle(),
@@ -253,19 +253,10 @@ DbError copyInto(Database& from, Database& to, QList<std::pair<QString, qint64>>
         }
         if (!rows->error().ok())
             return rows->error();
-        // A server's AutoNumber goes on after the highest number copied.
-        for (const FieldDef& field : table.fields) {
-            if (field.autoNumber && to.isServer()) {
-                const QString tableName = Dialect::postgres().identifier(table.name);
-                const QString column = Dialect::postgres().identifier(field.name);
-                error = to.server()->execute(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), "
-                                                            "coalesce(max(%1), 0) + 1, false) FROM %2")
-                                                 .arg(column, tableName),
-                                             {tableName, field.name.toLower()});
-                if (!error.ok())
-                    return error;
-            }
-        }
+        // New rows are numbered after the highest number copied.
+        error = to.continueAutoNumbers(table);
+        if (!error.ok())
+            return error;
         error = transaction.commit();
         if (!error.ok())
             return error;

@@ -65,4 +65,16 @@ struct TableDef
     QList<IndexDef> indexes;
 };
 
+// The reference of a relation field to a row of its related table (references.h), by the names the database
+// gives its tables and fields.
+struct Reference
+{
+    QString table; // the table of the relation field
+    QString field;
+    int fieldType = 0;
+    QString related; // the table it refers to
+    QString key;     // the related table's key field
+    int keyType = 0;
+};
+
 } // namespace quelmar::db

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/dberror.h"
+#include "db/fielddef.h"
 
 #include <QList>
 #include <QString>
@@ -14,16 +15,6 @@
 namespace quelmar::db {
 
 class Database;
-
-struct Reference
-{
-    QString table; // the table of the relation field
-    QString field;
-    int fieldType = 0;
-    QString related; // the table it refers to
-    QString key;     // the related table's key field
-    int keyType = 0;
-};
 
 // The references the catalogue describes whose tables and fields all exist in the database (a related table
 // reached in another file is left out: its rows are not this database's to guard).

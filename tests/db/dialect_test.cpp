@@ -5,7 +5,6 @@
 #include "testtables.h"
 
 #include "db/database.h"
-#include "db/postgres/pgschema.h"
 #include "db/sql/jetsql.h"
 #include "db/sqlite/sqlitestatement.h"
 
@@ -122,8 +121,8 @@ protected:
         server = new ScratchPgDatabase;
         ASSERT_TRUE(server->isReady()) << server->failure().toStdString();
         for (const TableDef& table : schema()) {
-            ASSERT_TRUE(server->connection().execute(pgschema::createTableSql(table)).ok());
-            ASSERT_TRUE(server->connection().executeAll(pgschema::createIndexSql(table)).ok());
+            ASSERT_TRUE(server->connection().execute(Dialect::postgres().createTableSql(table)).ok());
+            ASSERT_TRUE(server->connection().executeAll(Dialect::postgres().createIndexSql(table)).ok());
         }
         for (const char* statement : fill) {
             const QString jet = QString::fromUtf8(statement);

@@ -1,6 +1,6 @@
 #include "pgtestserver.h"
 
-#include "db/postgres/pgschema.h"
+#include "db/sql/dialect.h"
 
 #include <QCoreApplication>
 
@@ -32,7 +32,7 @@ ScratchPgDatabase::ScratchPgDatabase()
     }
     auto connection = PgConnection::open(testServerUri(), error, m_name);
     if (connection)
-        error = connection->executeAll(pgschema::functionsSql());
+        error = connection->executeAll(Dialect::postgres().functionsSql());
     if (!error.ok()) {
         m_failure = error.description;
         return;

@@ -135,6 +135,39 @@ protected:
         return rows && !rows->eof() ? rows->value(0).toString() : QString();
     }
 
+    // What changes when the triggers are written again: a file's schema version; on a server, the triggers
+    // and the row versions of their functions.
+    QString triggersWritten()
+    {
+        if (!onServer()) {
+            SqliteStatement version(m_db->handle(), QStringLiteral("PRAGMA schema_version"));
+            return version.step() ? version.value(0).toString() : QString();
+        }
+        PgRows rows;
+        m_db->server()->execute(
+            QStringLiteral("SELECT string_agg(t.oid::text || '/' || p.xmin::text, ',' ORDER BY t.oid) FROM "
+                           "pg_trigger t JOIN pg_proc p ON p.oid = t.tgfoid WHERE NOT t.tgisinternal"),
+            {}, &rows);
+        return rows.rows.value(0).value(0).toString();
+    }
+
+    // What the database keeps of a trigger: a file's whole statement, the body of a server's function.
+    QString storedTrigger(const QString& name)
+    {
+        if (!onServer()) {
+            SqliteStatement trigger(
+                m_db->handle(),
+                QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?"));
+            trigger.bind({name});
+            return trigger.step() ? trigger.value(0).toString() : QString();
+        }
+        PgRows rows;
+        m_db->server()->execute(QStringLiteral("SELECT p.prosrc FROM pg_trigger t JOIN pg_proc p ON p.oid = "
+                                               "t.tgfoid WHERE t.tgname = ?"),
+                                {name}, &rows);
+        return rows.rows.value(0).value(0).toString();
+    }
+
     QTemporaryDir m_dir;
     QString m_name;
     std::unique_ptr<Database> m_db;
@@ -231,16 +264,81 @@ TEST_P(ReferencesTest, TheReferencesFollowTheCatalogueAndAreMadeOnce)
     EXPECT_EQ(m_db->execute(QStringLiteral("INSERT INTO Cobros (Cliente, Monto) VALUES (999, 1)")).number,
               jeterror::RelatedRecordRequired);
 
-    if (onServer())
-        return;
     // Nothing is written when everything is in place.
-    const auto schemaVersion = [this] {
-        SqliteStatement version(m_db->handle(), QStringLiteral("PRAGMA schema_version"));
-        return version.step() ? version.int64(0) : -1;
-    };
-    const qint64 before = schemaVersion();
+    const QString before = triggersWritten();
+    ASSERT_FALSE(before.isEmpty());
     ASSERT_TRUE(m_db->ensureReferences().ok());
-    EXPECT_EQ(schemaVersion(), before);
+    EXPECT_EQ(triggersWritten(), before);
+}
+
+// The triggers keep the text the databases made so far hold: a trigger whose text changed would be dropped
+// and made again at every start. Here the relation of a table to itself, whose row is not counted for its own
+// key.
+TEST_P(ReferencesTest, TheTriggersKeepTheTextEarlierDatabasesHold)
+{
+    const char* const missing =
+        "'You cannot add or change a record because a related record is required in table ''Técnicos''.'";
+    const char* const inUse =
+        "'The record cannot be deleted or changed because table ''Técnicos'' includes related records.'";
+    const struct
+    {
+        bool onServer;
+        const char* name;
+        QString text;
+    } cases[] = {
+        {false, "Técnicos.Jefe reference insert",
+         QStringLiteral(
+             "CREATE TRIGGER \"Técnicos.Jefe reference insert\" BEFORE INSERT ON \"Técnicos\" FOR EACH "
+             "ROW WHEN NEW.\"Jefe\" IS NOT NULL AND NEW.\"Jefe\" <> '' AND NEW.\"Jefe\" <> 0 AND NOT "
+             "EXISTS (SELECT 1 FROM \"Técnicos\" WHERE \"Técnicos\".\"Clave\" = NEW.\"Jefe\") BEGIN "
+             "SELECT RAISE(ABORT, %1); END")
+             .arg(QString::fromUtf8(missing))},
+        {false, "Técnicos.Jefe reference update",
+         QStringLiteral(
+             "CREATE TRIGGER \"Técnicos.Jefe reference update\" BEFORE UPDATE OF \"Jefe\" ON "
+             "\"Técnicos\" FOR EACH ROW WHEN NEW.\"Jefe\" IS NOT OLD.\"Jefe\" AND NEW.\"Jefe\" IS NOT "
+             "NULL AND NEW.\"Jefe\" <> '' AND NEW.\"Jefe\" <> 0 AND NOT EXISTS (SELECT 1 FROM "
+             "\"Técnicos\" WHERE \"Técnicos\".\"Clave\" = NEW.\"Jefe\") BEGIN SELECT RAISE(ABORT, "
+             "%1); END")
+             .arg(QString::fromUtf8(missing))},
+        {false, "Técnicos.Jefe referenced delete",
+         QStringLiteral(
+             "CREATE TRIGGER \"Técnicos.Jefe referenced delete\" BEFORE DELETE ON \"Técnicos\" FOR "
+             "EACH ROW WHEN OLD.\"Clave\" IS NOT NULL AND OLD.\"Clave\" <> '' AND OLD.\"Clave\" <> 0 "
+             "AND EXISTS (SELECT 1 FROM \"Técnicos\" WHERE \"Técnicos\".\"Jefe\" = OLD.\"Clave\" AND "
+             "\"Técnicos\".\"Clave\" IS NOT OLD.\"Clave\") BEGIN SELECT RAISE(ABORT, %1); END")
+             .arg(QString::fromUtf8(inUse))},
+        {false, "Técnicos.Jefe referenced update",
+         QStringLiteral(
+             "CREATE TRIGGER \"Técnicos.Jefe referenced update\" BEFORE UPDATE OF \"Clave\" ON "
+             "\"Técnicos\" FOR EACH ROW WHEN NEW.\"Clave\" IS NOT OLD.\"Clave\" AND OLD.\"Clave\" IS "
+             "NOT NULL AND OLD.\"Clave\" <> '' AND OLD.\"Clave\" <> 0 AND EXISTS (SELECT 1 FROM "
+             "\"Técnicos\" WHERE \"Técnicos\".\"Jefe\" = OLD.\"Clave\" AND \"Técnicos\".\"Clave\" IS "
+             "NOT OLD.\"Clave\") BEGIN SELECT RAISE(ABORT, %1); END")
+             .arg(QString::fromUtf8(inUse))},
+        // A server keeps the body of the trigger's function.
+        {true, "técnicos.jefe reference",
+         QStringLiteral(
+             " BEGIN IF TG_OP = 'UPDATE' THEN IF NEW.\"jefe\" IS NOT DISTINCT FROM OLD.\"jefe\" THEN "
+             "RETURN NEW; END IF; END IF; IF NEW.\"jefe\" IS NOT NULL AND NEW.\"jefe\" <> 0 AND NOT "
+             "EXISTS (SELECT 1 FROM \"técnicos\" WHERE \"técnicos\".\"clave\" = NEW.\"jefe\") THEN "
+             "RAISE EXCEPTION USING ERRCODE = '23503', MESSAGE = %1; END IF; RETURN NEW; END ")
+             .arg(QString::fromUtf8(missing))},
+        {true, "técnicos.jefe referenced",
+         QStringLiteral(
+             " BEGIN IF TG_OP = 'UPDATE' THEN IF NEW.\"clave\" IS NOT DISTINCT FROM OLD.\"clave\" "
+             "THEN RETURN NEW; END IF; END IF; IF OLD.\"clave\" IS NOT NULL AND OLD.\"clave\" <> 0 AND "
+             "EXISTS (SELECT 1 FROM \"técnicos\" WHERE \"técnicos\".\"jefe\" = OLD.\"clave\" AND "
+             "\"técnicos\".\"clave\" IS DISTINCT FROM OLD.\"clave\") THEN RAISE EXCEPTION USING "
+             "ERRCODE = '23503', MESSAGE = %1; END IF; IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; "
+             "RETURN NEW; END ")
+             .arg(QString::fromUtf8(inUse))},
+    };
+    for (const auto& c : cases) {
+        if (c.onServer != onServer())
+            continue;
+        EXPECT_EQ(storedTrigger(QString::fromUtf8(c.name)), c.text) << c.name;
+    }
 }
 
 // A copy of an office takes every row, also one that breaks a reference, and keeps the references from then

@@ -13,6 +13,29 @@ public:
     PostgresDialect() = default;
 
     QString identifier(const QString& name) const override;
+
+    // ---- The schema
+    // Written in postgresschema.cpp.
+
+    QStringList functionsSql() const override;
+    QStringList createCatalogueSql() const override;
+    QString insertCatalogueRowSql() const override;
+    QStringList createStoredQuerySql(const QString& name, const QString& select) const override;
+    QString insertStoredQuerySql() const override;
+    QString columnType(const FieldDef& field) const override;
+    QString continueAutoNumberSql(const QString& table, const QString& field) const override;
+    QString rowIdentity() const override;
+    QString refersToARow(const QString& value, int type) const override;
+    QList<Trigger> referenceTriggers(const Reference& reference) const override;
+    bool isReferenceTrigger(const QString& name) const override;
+    QStringList dropReferenceTriggerSql(const Trigger& trigger, bool replaced) const override;
+
+private:
+    QString autoNumberColumn() const override;
+    QStringList keepIndexNameSql(const QString& index, const QString& given) const override;
+    QStringList numberingSql(const QString& name, const QString& table, const FieldDef& field) const override;
+    QString sameKey(const QString& key, int keyType, const QString& value, int valueType) const override;
+    QString nullSafeDiffers() const override;
 };
 
 } // namespace quelmar::db

@@ -4,7 +4,6 @@
 #include "db/database.h"
 #include "db/jetvalue.h"
 #include "db/postgres/pgconnection.h"
-#include "db/postgres/pgschema.h"
 #include "db/postgres/serversource.h"
 #include "db/recordset.h"
 #include "db/sqlite/usersfile.h"
@@ -107,7 +106,8 @@ std::unique_ptr<Database> Database::createServer(const QString& uri, DbError& er
         return nullptr;
     for (const QVariantList& row : std::as_const(before.rows))
         database->m_serverTablesBefore.insert(row.value(0).toString().toLower());
-    error = database->m_server->executeAll(pgschema::functionsSql() + pgschema::createCatalogueSql());
+    error = database->m_server->executeAll(database->dialect().functionsSql() +
+                                           database->dialect().createCatalogueSql());
     if (!error.ok())
         return nullptr;
     database->m_path = uri;
@@ -293,23 +293,6 @@ QString Database::serverStoredQuerySql(const QString& queryName)
     return rows.rows.value(0).value(0).toString();
 }
 
-DbError Database::serverCreateStoredQuery(const QString& queryName,
-                                          const jetsql::TranslatedStatement& translated,
-                                          const QString& jetSql)
-{
-    Transaction transaction(*this);
-    if (!transaction.error().ok())
-        return transaction.error();
-    DbError error = serverExecute(
-        QStringLiteral("CREATE OR REPLACE VIEW %1 AS %2").arg(name(queryName), translated.sql), {});
-    if (error.ok())
-        error = serverExecute(
-            QStringLiteral("INSERT INTO \"msysqueries\" (\"name\", \"sql\") VALUES (?, ?) ON CONFLICT "
-                           "(\"name\") DO UPDATE SET \"sql\" = EXCLUDED.\"sql\""),
-            {queryName, jetSql});
-    return error.ok() ? transaction.commit() : error;
-}
-
 QList<FieldDef> Database::serverFields(const QString& table)
 {
     QList<FieldDef> fields;
@@ -364,48 +347,6 @@ QList<FieldDef> Database::serverFields(const QString& table)
         }
     }
     return fields;
-}
-
-DbError Database::serverCreateTables(const QList<TableDef>& tables, Indexes indexes)
-{
-    Transaction transaction(*this);
-    if (!transaction.error().ok())
-        return transaction.error();
-    DbError error;
-    for (const QString& statement : pgschema::createCatalogueSql()) {
-        if (error.ok())
-            error = serverExecute(statement, {});
-    }
-    for (const TableDef& table : tables) {
-        if (error.ok())
-            error = serverExecute(pgschema::createTableSql(table), {});
-        if (error.ok() && indexes == Indexes::WithTables)
-            error = serverCreateIndexes({table});
-        for (int i = 0; i < table.fields.size() && error.ok(); ++i) {
-            FieldDef row = table.fields.at(i);
-            row.table = table.name;
-            if (row.position == 0)
-                row.position = i + 1;
-            error = serverExecute(pgschema::insertCatalogueRowSql(), catalogue::catalogueRow(row));
-        }
-        for (const QString& statement : pgschema::createNumberingSql(table)) {
-            if (error.ok())
-                error = serverExecute(statement, {});
-        }
-    }
-    reloadCatalogue();
-    return error.ok() ? transaction.commit() : error;
-}
-
-DbError Database::serverCreateIndexes(const QList<TableDef>& tables)
-{
-    for (const TableDef& table : tables) {
-        for (const QString& index : pgschema::createIndexSql(table)) {
-            if (DbError error = serverExecute(index, {}))
-                return error;
-        }
-    }
-    return {};
 }
 
 DbError Database::serverTakeCounter(const QString& parameterClass, qint64& value)

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "db/fielddef.h"
+
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 // Every difference between the SQL of a database file (SQLite) and of a database server (PostgreSQL) is a
 // choice of one Dialect: how names are quoted, how Jet's operators and functions are written, how text
 // compares and sorts, where Null sorts, the types and numbering of columns, and the text that makes tables,
-// indexes and triggers. The translator, the catalogue, the copy and the server's schema take a Dialect and
+// indexes and triggers. The translator, the making of tables, the references and the copy take a Dialect and
 // never ask which backend they write for. A Dialect is pure text work and holds no state: the two objects are
 // shared.
 namespace quelmar::db {
@@ -27,8 +31,89 @@ public:
     // quoted names do not ignore case as Jet's do.
     virtual QString identifier(const QString& name) const = 0;
 
+    // ---- The schema
+
+    // What a database needs before translated statements run on it: none on a file, whose functions are
+    // registered with each connection. Safe to run again.
+    virtual QStringList functionsSql() const = 0;
+    // The catalogue's tables, made when missing: the fields' descriptions (and on a server the stored
+    // queries).
+    virtual QStringList createCatalogueSql() const = 0;
+    // Writes a field's catalogue row (catalogue::catalogueRow's values), replacing the one there was.
+    virtual QString insertCatalogueRowSql() const = 0;
+    // Makes a stored query: the view of its translated SELECT, and the table that keeps the stored queries'
+    // statements when the catalogue lacks it.
+    virtual QStringList createStoredQuerySql(const QString& name, const QString& select) const = 0;
+    // Keeps a stored query's statement (its name and its text, in that order), replacing the one there was.
+    virtual QString insertStoredQuerySql() const = 0;
+
+    // The type of a field's column, with what makes it compare text without regard to case, as Jet does.
+    virtual QString columnType(const FieldDef& field) const = 0;
+    // CREATE TABLE: each field with its type, NOT NULL, its constant default and its validation rule as a
+    // CHECK constraint named "Table.Field"; then the primary key, unless an AutoNumber field is the key.
+    QString createTableSql(const TableDef& table) const;
+    // CREATE [UNIQUE] INDEX for each index that is not the primary key. Index names are per database, per
+    // table in the catalogue: the table's name prefixes the index's.
+    QStringList createIndexSql(const TableDef& table) const;
+
+    // What numbers the new rows of a field numbered within a group: its name ("Table.Field numbering") and
+    // the statements that make it.
+    struct Numbering
+    {
+        QString name;
+        QStringList statements;
+    };
+    QList<Numbering> numbering(const TableDef& table) const;
+    // Makes an AutoNumber go on after the highest number of its table once rows were written with numbers of
+    // their own (a copy); empty where the database does so by itself.
+    virtual QString continueAutoNumberSql(const QString& table, const QString& field) const = 0;
+
+    // What names a row of any table: the column no table declares.
+    virtual QString rowIdentity() const = 0;
+    // The condition that a relation field's value refers to a row: not Null, not empty and not 0.
+    virtual QString refersToARow(const QString& value, int type) const = 0;
+    // "NOT EXISTS (SELECT 1 FROM Suscriptores WHERE Suscriptores.Clave = value)".
+    QString lacksRelated(const Reference& reference, const QString& value) const;
+
+    // A trigger that keeps a reference, as the database keeps it: its name and table, and the text the
+    // database gives back for it (the whole CREATE TRIGGER on a file, its function's body on a server). A
+    // trigger whose text differs from the wanted one is made again.
+    struct Trigger
+    {
+        QString name;
+        QString table;
+        QString text;
+        QStringList create; // the statements that make it
+    };
+    // The triggers that refuse a key the related table lacks and the deletion or change of key of a row
+    // others still refer to.
+    virtual QList<Trigger> referenceTriggers(const Reference& reference) const = 0;
+    // True for the name of a trigger referenceTriggers() makes.
+    virtual bool isReferenceTrigger(const QString& name) const = 0;
+    // Removes such a trigger; replaced when one of the same name is made again at once.
+    virtual QStringList dropReferenceTriggerSql(const Trigger& trigger, bool replaced) const = 0;
+
 protected:
     Dialect() = default;
+
+    // The column of an AutoNumber field: numbered by the database, the table's key.
+    virtual QString autoNumberColumn() const = 0;
+    // What keeps an index's name as it was given, where the database does not.
+    virtual QStringList keepIndexNameSql(const QString& index, const QString& given) const = 0;
+    // The statements that number the new rows of the field (numberedWithin), under the given name.
+    virtual QStringList numberingSql(const QString& name, const QString& table,
+                                     const FieldDef& field) const = 0;
+
+    // The key and the relation field's value are equal.
+    virtual QString sameKey(const QString& key, int keyType, const QString& value, int valueType) const = 0;
+    // The operator that tells two values apart, Null from any other.
+    virtual QString nullSafeDiffers() const = 0;
+    // "EXISTS (SELECT 1 FROM Pagos WHERE Pagos.Suscriptor = OLD.Clave)": rows still refer to the old key (a
+    // row of a table that refers to itself is not counted for its own key).
+    QString stillReferred(const Reference& reference) const;
+    // The errors the triggers raise, as quoted texts.
+    static QString missingRelatedText(const Reference& reference);
+    static QString stillReferredText(const Reference& reference);
 };
 
 } // namespace quelmar::db
