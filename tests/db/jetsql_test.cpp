@@ -604,6 +604,14 @@ TEST(JetSqlTranslate, survivesGarbage)
     EXPECT_FALSE(
         translate(u"SELECT a FROM t WHERE "_s + QString(100000, u'N').replace(u"N"_s, u"NOT "_s) + u"a"_s)
             .error.ok());
+    // Each ^ takes the rest of the chain as its exponent, one level deeper: a long chain is refused as well.
+    EXPECT_EQ(translate(u"SELECT a FROM t WHERE a"_s + QString(u" ^ a"_s).repeated(100000)).error.description,
+              u"Query is too complex."_s);
+    // A long run of operations nests nothing: it translates.
+    const TranslatedStatement run =
+        translate(u"SELECT a FROM t WHERE a = 0"_s + QString(u" OR a = 1"_s).repeated(100000));
+    EXPECT_TRUE(run.error.ok());
+    EXPECT_EQ(run.select.where.count(u" OR \"a\" = 1"_s), 100000);
 }
 
 TEST(JetSqlQuote, quotesValuesForStatements)

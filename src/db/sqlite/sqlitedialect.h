@@ -13,6 +13,32 @@ public:
 
     QString identifier(const QString& name) const override;
 
+    // ---- The translator's choices
+
+    SqlText caseless(const SqlText& text, bool computed) const override;
+    QString caselessTerm(const QString& sql) const override;
+    QString textEquals(const QString& value, const QString& text) const override;
+    QString sortDirection(bool descending) const override;
+    bool ordersGroups() const override;
+    QString nullAsEmpty(const QString& sql) const override;
+    SqlText like(const SqlText& value, const SqlText& pattern, bool negated) const override;
+    SqlText modulo(const SqlText& left, const SqlText& right) const override;
+    SqlText integerDivision(const SqlText& left, const SqlText& right) const override;
+    QString realDividend(const QString& sql) const override;
+    QString power(const QString& base, const QString& exponent) const override;
+    QLatin1String functionPattern(JetFunction function) const override;
+    QString str(const QString& value) const override;
+    QString format(const QString& value, const QString& formatLiteral,
+                   const jetfunctions::FormatSpec& spec) const override;
+    QString dateAdd(const QString& intervalLiteral, jetfunctions::Interval interval, const QString& number,
+                    const QString& date) const override;
+    QString dateDiff(const QString& intervalLiteral, jetfunctions::Interval interval, const QString& first,
+                     const QString& second) const override;
+    QString datePart(const QString& intervalLiteral, jetfunctions::Interval interval,
+                     const QString& date) const override;
+    QString unnamedSubquery(QLatin1String kind, qsizetype number) const override;
+    Qt::CaseSensitivity resultNameCase() const override;
+
     // ---- The schema
     // Written in sqliteschema.cpp.
 
