@@ -12,7 +12,6 @@
 #include "db/sqlite/steppedsource.h"
 #include "db/sqlite/usersfile.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,11 +32,6 @@ DbError fileError(int number, const QString& path)
     return DbError::make(number, jetDescription(number, {QDir::toNativeSeparators(path)}));
 }
 
-// The most findings of a quick check that are kept for the error log.
-constexpr int QuickCheckFindings = 10;
-// Virtual machine steps between two looks at a quick check's deadline.
-constexpr int ProgressSteps = 1000;
-
 // The description of a refused file: the engine's text for the number, and why.
 DbError refusedFile(int number, const QString& path, const QString& why)
 {
@@ -49,11 +43,6 @@ DbError refusedFile(int number, const QString& path, const QString& why)
 bool isWritableFolderOf(const QFileInfo& info)
 {
     return QFileInfo(info.absolutePath()).isWritable();
-}
-
-int stopAtDeadline(void* deadline)
-{
-    return static_cast<QDeadlineTimer*>(deadline)->hasExpired() ? 1 : 0;
 }
 
 // A bare table name given instead of a statement.
@@ -866,29 +855,6 @@ DbError Database::linkTable(const QString& table, const QString& databasePath)
     runSql(m_handle, QStringLiteral("PRAGMA ") + schema + QStringLiteral(".journal_mode=DELETE"));
     m_linked.append(table);
     return {};
-}
-
-DbError Database::quickCheck(int timeLimitMs)
-{
-    if (m_server)
-        return {}; // the server looks after its own files
-    QDeadlineTimer deadline(timeLimitMs);
-    sqlite3_progress_handler(m_handle, ProgressSteps, &stopAtDeadline, &deadline);
-    QStringList findings;
-    SqliteStatement check(m_handle, QStringLiteral("PRAGMA quick_check(%1)").arg(QuickCheckFindings));
-    while (check.step())
-        findings.append(check.value(0).toString().simplified());
-    sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
-    // Stopped at the deadline, or by anything else than damage: nothing was found.
-    if (!check.error().ok() && check.error().number != jeterror::CorruptDatabase)
-        return {};
-    if (check.error().ok() && findings == QStringList{QStringLiteral("ok")})
-        return {};
-    if (findings.isEmpty())
-        findings.append(QStringLiteral("the file cannot be read"));
-    return DbError::make(jeterror::CorruptDatabase,
-                         jetDescription(jeterror::CorruptDatabase, {QDir::toNativeSeparators(m_path)}) +
-                             QStringLiteral(" Quick check: ") + findings.join(QStringLiteral("; ")));
 }
 
 void Database::refresh()

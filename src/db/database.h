@@ -103,10 +103,6 @@ public:
     // file is missing, 3078 when it has no such table.
     DbError linkTable(const QString& table, const QString& databasePath);
 
-    // Looks through the file for damage for at most about timeLimitMs: 3049 with what was found (for the
-    // error log), or no error when nothing was found. A check that runs out of time finds nothing.
-    DbError quickCheck(int timeLimitMs);
-
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;

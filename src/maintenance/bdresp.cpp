@@ -2,14 +2,15 @@
 
 #include "core/errormessages.h"
 #include "db/database.h"
-#include "db/sqlite/filemaintenance.h"
 #include "db/recordset.h"
+#include "db/sqlite/filemaintenance.h"
 #include "engine/gridview.h"
 #include "maintenance/databasefiles.h"
 #include "panels/mainform.h"
 #include "panels/reporterror.h"
 #include "panels/showmessage.h"
 #include "panels/standardbox.h"
+#include "session/backgroundcheck.h"
 #include "session/session.h"
 
 #include <QDateTime>
@@ -223,6 +224,8 @@ BDRespEnd repair(Session& session)
 void CloseDatabase(Session& session)
 {
     DatabaseState& state = session.database;
+    // The start-up's damage check reads the file on a connection of its own: it stops first.
+    state.damageCheck.reset();
     engine::grid(session).unbind();
     state.ParamTable.reset();
     state.CurrentRecordset.reset();

@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/recordset.h"
+#include "session/backgroundcheck.h"
 
 namespace quelmar {
 

@@ -24,6 +24,7 @@ class Database;
 class Recordset;
 } // namespace db
 
+class BackgroundCheck;
 class MainForm;
 class MenuForm;
 class PaymentForm;
@@ -77,6 +78,9 @@ struct DatabaseState
     std::unique_ptr<db::Recordset> WorkRecordset2;
     QList<TableListRow> TableList;
     int TableCount = 0;
+    // The start-up's look for damage in the database file, while it runs or until its outcome is told; it is
+    // stopped before the database closes (declared last, it goes first).
+    std::unique_ptr<BackgroundCheck> damageCheck;
 };
 
 // One line of the menu definition file: code, caption, explanation, help topic.

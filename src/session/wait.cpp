@@ -23,6 +23,12 @@ void Wait::until(const std::function<bool()>& done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+void Wait::forBackgroundWork(const std::function<bool()>& done)
+{
+    if (m_standIn && m_standIn->needsRepeatableRuns())
+        until(done);
+}
+
 void Wait::letEventsRun()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);

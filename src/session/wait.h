@@ -43,6 +43,10 @@ class UserStandIn
 public:
     virtual ~UserStandIn() = default;
     virtual void act(const WaitContext& context) = 0;
+    // Whether every run must meet the same waits in the same order, as a script does: the program then lets
+    // what it started in the background tell its outcome where it started it, before it goes on. A stand-in
+    // that times the program as a person meets it says no.
+    virtual bool needsRepeatableRuns() const { return true; }
 };
 
 // The one wait of the program: every "wait until a code is set" goes through here. It blocks in Qt's event
@@ -54,6 +58,9 @@ public:
     void forUser(const std::function<bool()>& done, const WaitContext& context);
     // Waits for something that does not depend on the user (a timer, a printer, a process).
     void until(const std::function<bool()>& done);
+    // Waits for work running in the background until done() holds, but only while a stand-in that needs
+    // repeatable runs acts for the user; a person goes on at once and meets the work's outcome when it comes.
+    void forBackgroundWork(const std::function<bool()>& done);
     // Lets pending window events run, without waiting for more.
     void letEventsRun();
 

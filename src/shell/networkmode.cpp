@@ -2,13 +2,15 @@
 
 #include "core/errormessages.h"
 #include "db/database.h"
-#include "db/sqlite/filemaintenance.h"
 #include "db/recordset.h"
+#include "db/sqlite/damagecheck.h"
+#include "db/sqlite/filemaintenance.h"
 #include "maintenance/bdresp.h"
 #include "maintenance/databasefiles.h"
 #include "panels/errortrap.h"
 #include "panels/showmessage.h"
 #include "panels/standardbox.h"
+#include "session/backgroundcheck.h"
 #include "session/errorlog.h"
 #include "session/session.h"
 #include "session/sessiondatabase.h"
@@ -23,6 +25,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace quelmar::startup {
 
@@ -101,6 +104,32 @@ QString withoutExtension(const QString& path)
     return path.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive) ? path.chopped(4) : path;
 }
 
+// Damage found in the database: the engine's findings go to the error log, under this routine whatever runs
+// when they come, and the user is told how to repair it.
+void warnOfDamage(Session& session, const QString& database, const db::DbError& damage)
+{
+    const QString routine = std::exchange(session.errors.RoutineName, QStringLiteral("NetworkMode"));
+    logDatabaseProblem(session, damage);
+    session.errors.RoutineName = routine;
+    panels::MessageBox(session, damagedDatabaseMessage(database, session.shell.NewLine), QMessageBox::Ok,
+                       QMessageBox::Warning, QStringLiteral("AVISO"));
+}
+
+// The database file is looked through for damage in the background, on a connection of the check's own,
+// while the start-up goes on to the menu; only damage found is told, when the check ends. A scripted session
+// meets the warning here, as every run must be alike.
+void startDamageCheck(Session& session, const QString& database, const QString& path)
+{
+    std::unique_ptr<BackgroundCheck>& check = session.database.damageCheck;
+    check = std::make_unique<BackgroundCheck>(
+        [path](const std::atomic_bool& stop) { return db::files::quickCheck(path, StartupCheckMs, stop); },
+        [&session, database](const db::DbError& found) {
+            if (found)
+                warnOfDamage(session, database, found);
+        });
+    session.wait.forBackgroundWork([&check] { return !check || check->ended(); });
+}
+
 void checkOpened(Session& session, const QString& database, const QString& path, const db::DbError& error)
 {
     const QString folder = QDir::toNativeSeparators(session.shell.WorkingFolder.absolutePath());
@@ -109,11 +138,7 @@ void checkOpened(Session& session, const QString& database, const QString& path,
         endWithMessage(session, openFailureMessage(database, folder, db::Database::fileKind(path),
                                                    error.number, session.shell.NewLine));
     }
-    if (const db::DbError damage = session.database.CurrentDatabase->quickCheck(StartupCheckMs)) {
-        logDatabaseProblem(session, damage);
-        panels::MessageBox(session, damagedDatabaseMessage(database, session.shell.NewLine), QMessageBox::Ok,
-                           QMessageBox::Warning, QStringLiteral("AVISO"));
-    }
+    startDamageCheck(session, database, path);
 }
 
 // A database on a server: the server looks after its own files, so no file is looked for nor checked here.

@@ -23,8 +23,10 @@ NetworkFile parseNetworkFile(const QString& text);
 // Mode "Inicia" (start-up), given the database file name chosen with the company: without a network file this
 // is the central computer, which opens its own database (a missing or unusable database is reported in
 // Spanish, the engine's words going to the error log, and ends the program; a missing one whose backup did
-// not finish is told with what to do; one whose quick check finds damage is reported with how to repair it,
-// and the program goes on). With a network file of kind "V" (linked satellite) the local database is opened
+// not finish is told with what to do). An opened file is looked through for damage in the background while
+// the start-up goes on (session.database.damageCheck); damage found is reported with how to repair it when
+// the check ends, and the program goes on. A stand-in that needs repeatable runs meets that report before
+// NetworkMode returns. With a network file of kind "V" (linked satellite) the local database is opened
 // and the central database's table Afiliados is reached from it by its name (the central file is attached);
 // kind "BDR" (remote satellite) copies the central database to AppName + "Resp.mdb" and opens the central
 // file itself, in rollback-journal mode since it is reached over a share; CompanyData(4) becomes its path.

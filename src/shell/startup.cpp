@@ -8,6 +8,7 @@
 #include "panels/mainform.h"
 #include "panels/reporterror.h"
 #include "panels/standardbox.h"
+#include "session/backgroundcheck.h"
 #include "session/errorlog.h"
 #include "session/session.h"
 #include "shell/accesskeys.h"
@@ -170,6 +171,9 @@ void EndProgram(Session& session, const QString& mode)
     ErrorTrap trap(session, QStringLiteral("EndProgram"), 0);
     trap.step([&] { shell::saveWindow(session); });
     DatabaseState& database = session.database;
+    // A damage check still running is told to stop, which it does at once, and its thread ends before the
+    // database closes.
+    trap.step([&] { database.damageCheck.reset(); });
     trap.step([&] {
         if (database.CurrentDatabase)
             database.CurrentDatabase->refresh();

@@ -19,10 +19,10 @@ bool mainFormLoad(Session& session);
 // company, database, access keys, menus, then the menu loop for ever. The program ends through EndProgram.
 void ProgramStart(Session& session);
 
-// Closes the session (ParamTable, CurrentRecordset, WorkRecordset2, then CurrentDatabase), closes the main
-// form unless mode is "F" (its close runs EndProgram("F") again) and ends the process through
-// session.exitProcess(0). Each step that fails is skipped, so it may run twice. When exitProcess returns, the
-// process ends here.
+// Closes the session (stops the start-up's damage check if it still runs, then ParamTable, CurrentRecordset,
+// WorkRecordset2 and CurrentDatabase), closes the main form unless mode is "F" (its close runs
+// EndProgram("F") again) and ends the process through session.exitProcess(0). Each step that fails is
+// skipped, so it may run twice. When exitProcess returns, the process ends here.
 [[noreturn]] void EndProgram(Session& session, const QString& mode);
 
 // Applies the four scheme colours to the main form (and the menu form), after working out ColourCount from

@@ -1,6 +1,5 @@
 #include "testdatabase.h"
 
-#include "damagedfile.h"
 #include "db/sqlite/usersfile.h"
 
 #include <QDir>
@@ -72,51 +71,6 @@ TEST(DatabaseOpen, RefusesWhatIsNotOneOfOurDatabasesWithTheEngineNumberAndLeaves
     }
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("NoExiste.mdb"))));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4);
-}
-
-namespace {
-
-// A database of its own, closed again, with a table of `rows` notes that take several pages.
-QString databaseWithNotes(const QTemporaryDir& dir, int rows)
-{
-    const QString path = dir.filePath(QStringLiteral("Notas.mdb"));
-    DbError error;
-    auto database = Database::create(path, error);
-    EXPECT_TRUE(error.ok()) << error.description.toStdString();
-    FieldDef text;
-    text.name = QStringLiteral("Texto");
-    text.type = jettype::Text;
-    text.size = 200;
-    EXPECT_TRUE(database->createTables({TableDef{QStringLiteral("Notas"), {text}, {}}}).ok());
-    Transaction transaction(*database);
-    for (int i = 0; i < rows; ++i)
-        database->execute(QStringLiteral("INSERT INTO Notas (Texto) VALUES (?)"),
-                          {QStringLiteral("nota %1 ").arg(i).repeated(12)});
-    EXPECT_TRUE(transaction.commit().ok());
-    return path;
-}
-
-} // namespace
-
-TEST(DatabaseQuickCheck, FindsDamagedPagesAndNothingInAGoodFile)
-{
-    QTemporaryDir dir;
-    const QString path = databaseWithNotes(dir, 300);
-    DbError error;
-    {
-        auto database = Database::open(path, {}, error);
-        ASSERT_TRUE(database) << error.description.toStdString();
-        EXPECT_TRUE(database->quickCheck(5000).ok());
-    }
-    quelmar::testsupport::damageLastPages(path, 2);
-    auto database = Database::open(path, {}, error);
-    ASSERT_TRUE(database) << error.description.toStdString();
-    const DbError found = database->quickCheck(5000);
-    EXPECT_EQ(found.number, jeterror::CorruptDatabase);
-    EXPECT_TRUE(found.description.contains(QStringLiteral("Quick check: ")))
-        << found.description.toStdString();
-    // Without time to look, nothing is said.
-    EXPECT_TRUE(database->quickCheck(0).ok());
 }
 
 TEST(DatabaseOpen, KeepsTheUsersFileWhileOpenAndHonoursExclusiveUse)

@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "db/recordset.h"
 #include "office/office.h"
+#include "session/backgroundcheck.h"
 #include "shell/menuform.h"
 
 #include <QDir>
@@ -70,6 +71,7 @@ void ShellTest::TearDown()
     delete session.Mn;
     session.k = nullptr;
     form.reset();
+    session.database.damageCheck.reset();
     session.database.ParamTable.reset();
     session.database.CurrentDatabase.reset();
 }

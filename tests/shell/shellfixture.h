@@ -44,6 +44,7 @@ public:
     };
 
     void act(const WaitContext& context) override;
+    bool needsRepeatableRuns() const override { return repeatable; }
 
     void menu(int option, std::function<void(const WaitContext&)> inspect = {});
     void answer(const QString& text, std::function<void(const WaitContext&)> inspect = {});
@@ -51,8 +52,9 @@ public:
     void inspect(std::function<void(const WaitContext&)> look);
 
     QList<Step> steps;
-    QStringList waits;   // the description of every wait acted on
-    QStringList refused; // the answers that did not fit their wait
+    QStringList waits;      // the description of every wait acted on
+    QStringList refused;    // the answers that did not fit their wait
+    bool repeatable = true; // false: the program goes on as with a person, not waiting for background work
 };
 
 // A working folder, a session with its main form shown and a scripted user at the waits. The program's end

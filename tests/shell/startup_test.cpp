@@ -4,18 +4,25 @@
 #include "damagedfile.h"
 #include "db/database.h"
 #include "db/recordset.h"
+#include "maintenance/bdresp.h"
+#include "session/backgroundcheck.h"
 #include "session/sessiondatabase.h"
 #include "shell/menuform.h"
 #include "shell/networkmode.h"
 #include "shell/openingmessages.h"
 #include "shell/startup.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLockFile>
 #include <QProcess>
 #include <QSysInfo>
+#include <QThread>
+
+#include <atomic>
 
 namespace quelmar::shelltest {
 namespace {
@@ -34,6 +41,24 @@ protected:
     {
         QFile file(path(name));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // A database with one access key and notes over several pages, the last two of them damaged if asked.
+    void createNotesDatabase(const QString& name, bool damaged)
+    {
+        createDatabase(name, {{u"LA"_s, u"Gerente"_s, u"3"_s, u"gerencia"_s}});
+        {
+            db::DbError error;
+            auto database = db::Database::open(path(name), {}, error);
+            ASSERT_NE(database, nullptr);
+            db::Transaction transaction(*database);
+            for (int i = 0; i < 300; ++i)
+                database->execute(u"INSERT INTO Notas (Texto) VALUES (?)"_s,
+                                  {u"nota %1 "_s.arg(i).repeated(8)});
+            ASSERT_TRUE(transaction.commit().ok());
+        }
+        if (damaged)
+            testsupport::damageLastPages(path(name), 2);
     }
 
     // The office of the demo: its menu file, a company file and a database with one access key.
@@ -351,17 +376,7 @@ TEST_F(StartupTest, TheReasonForAnUnusableDatabaseSaysWhatToDo)
 
 TEST_F(StartupTest, ADamagedDatabaseIsToldWithHowToRepairItAndTheProgramGoesOn)
 {
-    createDatabase(u"Quelmar.mdb"_s, {{u"LA"_s, u"Gerente"_s, u"3"_s, u"gerencia"_s}});
-    {
-        db::DbError error;
-        auto database = db::Database::open(path(u"Quelmar.mdb"_s), {}, error);
-        ASSERT_NE(database, nullptr);
-        db::Transaction transaction(*database);
-        for (int i = 0; i < 300; ++i)
-            database->execute(u"INSERT INTO Notas (Texto) VALUES (?)"_s, {u"nota %1 "_s.arg(i).repeated(8)});
-        ASSERT_TRUE(transaction.commit().ok());
-    }
-    testsupport::damageLastPages(path(u"Quelmar.mdb"_s), 2);
+    createNotesDatabase(u"Quelmar.mdb"_s, true);
     user.answer(u"OK"_s);
     QString mode = u"Inicia"_s;
     QString database = u"Quelmar.mdb"_s;
@@ -380,6 +395,89 @@ TEST_F(StartupTest, ADamagedDatabaseIsToldWithHowToRepairItAndTheProgramGoesOn)
     ASSERT_EQ(log.size(), 2);
     EXPECT_TRUE(log.at(1).startsWith(u" 3049\t"_s)) << log.at(1).toStdString();
     EXPECT_TRUE(log.at(1).contains(u"Quick check: "_s)) << log.at(1).toStdString();
+}
+
+// A person meets the menu at once: the start-up goes on while the file is checked, and the check's warning
+// comes when it ends, only on damage, with the same log line whatever the program does by then.
+TEST_F(StartupTest, APersonGoesOnWhileTheDatabaseIsCheckedAndIsWarnedOnlyOfDamage)
+{
+    user.repeatable = false;
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "sound");
+        const QString name = damaged ? u"Dañada.mdb"_s : u"Sana.mdb"_s;
+        createNotesDatabase(name, damaged);
+        QFile::remove(path(u"Que_Err.log"_s));
+        QString mode = u"Inicia"_s;
+        QString database = name;
+        startup::NetworkMode(session, mode, database);
+        ASSERT_NE(session.database.CurrentDatabase, nullptr);
+        ASSERT_NE(session.database.damageCheck, nullptr);
+        // Nothing is told before the program takes its events again, however quick the check was.
+        EXPECT_EQ(transcriptLines(), QStringList());
+
+        session.errors.RoutineName = u"MenuLoop"_s;
+        if (damaged)
+            user.answer(u"OK"_s);
+        session.wait.until([this] { return session.database.damageCheck->ended(); });
+        EXPECT_TRUE(user.steps.isEmpty());
+        const QStringList log = fileLines(u"Que_Err.log"_s);
+        if (!damaged) {
+            EXPECT_EQ(transcriptLines(), QStringList());
+            EXPECT_EQ(log, QStringList());
+            continue;
+        }
+        const QStringList shown = transcriptLines();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown.at(0).startsWith(u"[message] AVISO: La Base de Datos Dañada.mdb está dañada"_s))
+            << shown.at(0).toStdString();
+        ASSERT_EQ(log.size(), 2);
+        EXPECT_TRUE(log.at(1).startsWith(u" 3049\t"_s)) << log.at(1).toStdString();
+        EXPECT_TRUE(log.at(1).contains(u"Quick check: "_s)) << log.at(1).toStdString();
+        EXPECT_TRUE(log.at(1).endsWith(u"\tNetworkMode\t"_s)) << log.at(1).toStdString();
+        EXPECT_EQ(session.errors.RoutineName, u"MenuLoop"_s);
+    }
+}
+
+// The program that ends, or lets go of its database for a backup or a repair, while the check still runs:
+// the check stops at once, its thread ends while the database is still open, and nothing is told.
+TEST_F(StartupTest, EndingOrClosingTheDatabaseDuringALongCheckStopsItFirst)
+{
+    createDatabase(u"Quelmar.mdb"_s, {});
+    const QString wal = path(u"Quelmar.mdb-wal"_s);
+    for (const bool ending : {true, false}) {
+        SCOPED_TRACE(ending ? "EndProgram" : "CloseDatabase");
+        ASSERT_TRUE(startup::openSessionDatabase(session, path(u"Quelmar.mdb"_s), false, false).ok());
+        ASSERT_TRUE(QFile::exists(wal));
+        std::atomic_bool started{false};
+        std::atomic_bool openWhenStopped{false};
+        bool told = false;
+        // A check that lasts until it is told to stop (a minute at most, so that no test hangs on it).
+        session.database.damageCheck = std::make_unique<BackgroundCheck>(
+            [&](const std::atomic_bool& stop) {
+                started = true;
+                const QDeadlineTimer limit(60000);
+                while (!stop && !limit.hasExpired())
+                    QThread::msleep(1);
+                openWhenStopped = QFile::exists(wal);
+                return db::DbError::make(db::jeterror::CorruptDatabase);
+            },
+            [&told](const db::DbError&) { told = true; });
+        while (!started)
+            QThread::msleep(1);
+
+        QElapsedTimer elapsed;
+        elapsed.start();
+        if (ending)
+            EXPECT_THROW(startup::EndProgram(session, u"F"_s), ProgramEnded);
+        else
+            maintenance::CloseDatabase(session);
+        EXPECT_LT(elapsed.elapsed(), 5000);
+        EXPECT_EQ(session.database.damageCheck, nullptr);
+        EXPECT_EQ(session.database.CurrentDatabase, nullptr);
+        EXPECT_TRUE(openWhenStopped);
+        session.wait.letEventsRun();
+        EXPECT_FALSE(told);
+    }
 }
 
 TEST_F(StartupTest, ANetworkFileOfAnUnknownKindEndsTheProgram)
