@@ -607,6 +607,15 @@ TEST(JetSqlTranslate, survivesGarbage)
     // Each ^ takes the rest of the chain as its exponent, one level deeper: a long chain is refused as well.
     EXPECT_EQ(translate(u"SELECT a FROM t WHERE a"_s + QString(u" ^ a"_s).repeated(100000)).error.description,
               u"Query is too complex."_s);
+    // Int's text on a file repeats its argument three times: nested in itself, the text would triple at each
+    // level. Past what a database takes in one statement it is refused, not written.
+    const auto nestedInt = [](int levels) {
+        return u"SELECT "_s + QString(u"Int("_s).repeated(levels) + u"a"_s + QString(levels, u')') +
+               u" FROM t"_s;
+    };
+    EXPECT_TRUE(translate(nestedInt(4)).error.ok());
+    EXPECT_EQ(translate(nestedInt(30)).error.description, u"Query is too complex."_s);
+    EXPECT_EQ(translateExpression(QString(u"Sgn("_s).repeated(30) + u"a"_s + QString(30, u')')), QString());
     // A long run of operations nests nothing: it translates.
     const TranslatedStatement run =
         translate(u"SELECT a FROM t WHERE a = 0"_s + QString(u" OR a = 1"_s).repeated(100000));

@@ -131,8 +131,12 @@ QString Emitter::writeField(const Expression& e) const
 SqlText Emitter::writeCall(const Expression& e) const
 {
     QVarLengthArray<SqlText, 4> arguments;
-    for (Index argument = e.left; argument != None; argument = m_tree.at(argument).next)
+    for (Index argument = e.left; argument != None; argument = m_tree.at(argument).next) {
         arguments.append(write(argument));
+        m_tooLong = m_tooLong || arguments.last().sql.size() > MaxText;
+        if (m_tooLong)
+            return {};
+    }
     switch (e.kind) {
     case ExprKind::Str:
         return {m_dialect.str(arguments.at(0).sql)};

@@ -18,6 +18,13 @@ public:
     TranslatedStatement statement() const;
     // One expression of the tree.
     QString expression(syntax::Index index) const;
+    // True when a text written grew past what a database takes in one statement: a function whose text
+    // repeats its argument (Int, Sgn), nested in itself, doubles or triples the text at each level, so a
+    // short statement could otherwise ask for more memory than there is. What was written is then incomplete.
+    bool tooLong() const { return m_tooLong; }
+
+    // The longest text written, SQLite's own limit on the length of a statement.
+    static constexpr qsizetype MaxText = 1'000'000;
 
 private:
     using Index = syntax::Index;
@@ -56,6 +63,7 @@ private:
 
     const syntax::Tree& m_tree;
     const Dialect& m_dialect;
+    mutable bool m_tooLong = false;
 };
 
 // The order of grouped rows when the statement gives none: by their groups, as a file's engine gives them.

@@ -59,6 +59,11 @@ bool hasNaturalName(const QString& expression, const QString& name, Qt::CaseSens
     return field.compare(name, sensitivity) == 0;
 }
 
+QString tooComplex()
+{
+    return u"Query is too complex."_s;
+}
+
 QString numberText(double value)
 {
     if (!std::isfinite(value))
@@ -110,10 +115,16 @@ TranslatedStatement translate(const QString& jetSql, const Dialect& dialect)
     int number = jeterror::TooFewParameters;
     if (tokenize(jetSql, tokens, description)) {
         Parser parser(jetSql, std::move(tokens));
-        if (parser.statement())
-            return Emitter(parser.tree(), dialect).statement();
-        number = parser.errorNumber();
-        description = parser.errorDescription();
+        if (parser.statement()) {
+            const Emitter emitter(parser.tree(), dialect);
+            TranslatedStatement result = emitter.statement();
+            if (!emitter.tooLong())
+                return result;
+            description = tooComplex();
+        } else {
+            number = parser.errorNumber();
+            description = parser.errorDescription();
+        }
     }
     TranslatedStatement failed;
     failed.error = DbError::make(number, description, jetSql);
@@ -129,12 +140,18 @@ QString translateExpression(const QString& jetExpression, DbError* error, const 
         Parser parser(jetExpression, std::move(tokens));
         const syntax::Index expression = parser.standaloneExpression();
         if (!parser.failed()) {
-            if (error)
-                *error = DbError{};
-            return Emitter(parser.tree(), dialect).expression(expression);
+            const Emitter emitter(parser.tree(), dialect);
+            const QString sql = emitter.expression(expression);
+            if (!emitter.tooLong()) {
+                if (error)
+                    *error = DbError{};
+                return sql;
+            }
+            description = tooComplex();
+        } else {
+            number = parser.errorNumber();
+            description = parser.errorDescription();
         }
-        number = parser.errorNumber();
-        description = parser.errorDescription();
     }
     if (error)
         *error = DbError::make(number, description, jetExpression);
