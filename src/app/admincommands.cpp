@@ -4,10 +4,10 @@
 
 #include "db/database.h"
 #include "db/databasecopy.h"
-#include "db/sqlite/filemaintenance.h"
-#include "db/sql/jetsql.h"
 #include "db/recordset.h"
 #include "db/references.h"
+#include "db/sql/jetsql.h"
+#include "db/sqlite/filemaintenance.h"
 #include "db/textrows.h"
 #include "legacy/importcommand.h"
 #include "maintenance/databasefiles.h"

@@ -1,9 +1,9 @@
 #include "db/recordset.h"
 
 #include "db/database.h"
-#include "db/sql/jetsql.h"
 #include "db/jetvalue.h"
 #include "db/recordsetsource.h"
+#include "db/sql/jetsql.h"
 
 #include <limits>
 

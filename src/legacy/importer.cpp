@@ -1,8 +1,8 @@
 #include "legacy/importer.h"
 
 #include "db/database.h"
-#include "db/sqlite/filemaintenance.h"
 #include "db/recordset.h"
+#include "db/sqlite/filemaintenance.h"
 #include "db/sqlite/usersfile.h"
 
 #include <QDir>

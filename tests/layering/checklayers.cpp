@@ -1,6 +1,6 @@
 // The include-direction guard: every `#include "folder/…"` of a source under ROOT/src names a folder of the
-// same layer or of a layer below it, in the order that src/CMakeLists.txt gives in QUELMAR_LAYERS. Each include
-// against the order is printed with its file and line, and the exit status is 1.
+// same layer or of a layer below it, in the order that src/CMakeLists.txt gives in QUELMAR_LAYERS. Each
+// include against the order is printed with its file and line, and the exit status is 1.
 //
 //   checklayers ROOT
 #include <algorithm>

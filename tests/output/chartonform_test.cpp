@@ -81,7 +81,8 @@ TEST_F(ChartOnFormTest, theChartFollowsTheFormAndItsLabelsStandAsTheNewSizeLetsT
                                      .section(QStringLiteral("filas: "), 1)
                                      .split(QStringLiteral("; "));
     ASSERT_GT(colonies.size(), 4);
-    // Narrow, the colonies' names stand slanted or upright; wide, level and whole, across the form's new width.
+    // Narrow, the colonies' names stand slanted or upright; wide, level and whole, across the form's new
+    // width.
     EXPECT_NE(narrow.angle, 0);
     EXPECT_EQ(wide.angle, 0);
     ASSERT_EQ(wide.labels.size(), colonies.size());
