@@ -100,8 +100,8 @@ bool parseBoolean(const QString& text, bool& value)
     return false;
 }
 
-// "YYYY-MM-DD", with " hh:mm:ss" when a time is given, written digit by digit: the general date format costs
-// more than everything else a copied row needs. Years beyond four digits the general way.
+// "YYYY-MM-DD", with " hh:mm:ss" when a time is given, written digit by digit: the general date format is
+// the slowest part of writing a row. Years beyond four digits the general way.
 QString isoText(const QDate& date, const QTime& time = {})
 {
     if (!date.isValid())

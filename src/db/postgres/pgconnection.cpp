@@ -336,22 +336,19 @@ DbError PgConnection::beginCopy(const QString& sql)
 
 DbError PgConnection::putCopyData(const QByteArray& data)
 {
-    if (PQputCopyData(m_connection, data.constData(), int(data.size())) == 1)
-        return {};
-    // The connection failed, or the server ended the copy with an error of its own.
-    const DbError lost = failure(nullptr, m_copySql);
-    const DbError answer = copyResult(nullptr);
-    return answer.ok() ? lost : answer;
+    return PQputCopyData(m_connection, data.constData(), int(data.size())) == 1 ? DbError{} : copyBroken();
 }
 
-DbError PgConnection::endCopy(qint64* rows)
+DbError PgConnection::endCopy()
 {
-    if (PQputCopyEnd(m_connection, nullptr) != 1) {
-        const DbError lost = failure(nullptr, m_copySql);
-        const DbError answer = copyResult(nullptr);
-        return answer.ok() ? lost : answer;
-    }
-    return copyResult(rows);
+    return PQputCopyEnd(m_connection, nullptr) == 1 ? copyResult() : copyBroken();
+}
+
+DbError PgConnection::copyBroken()
+{
+    const DbError lost = failure(nullptr, m_copySql);
+    const DbError answer = copyResult();
+    return answer.ok() ? lost : answer;
 }
 
 void PgConnection::cancelCopy()
@@ -359,17 +356,15 @@ void PgConnection::cancelCopy()
     if (m_copySql.isEmpty())
         return;
     PQputCopyEnd(m_connection, CopyCancelled);
-    copyResult(nullptr);
+    copyResult();
 }
 
-DbError PgConnection::copyResult(qint64* rows)
+DbError PgConnection::copyResult()
 {
     DbError error;
     while (PGresult* result = PQgetResult(m_connection)) {
         const ExecStatusType status = PQresultStatus(result);
-        if (status == PGRES_COMMAND_OK && rows != nullptr)
-            *rows = QByteArray(PQcmdTuples(result)).toLongLong();
-        else if (status != PGRES_COMMAND_OK && status != PGRES_COPY_IN && error.ok())
+        if (status != PGRES_COMMAND_OK && status != PGRES_COPY_IN && error.ok())
             error = failure(result, m_copySql);
         PQclear(result);
         // libpq still waits for rows: none come, and without a connection nothing more will.

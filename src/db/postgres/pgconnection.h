@@ -55,13 +55,12 @@ public:
     DbError executeAll(const QStringList& statements);
 
     // Rows sent in bulk by "COPY table (columns) FROM STDIN" in the text format: beginCopy() starts it,
-    // putCopyData() sends whole rows as appendCopyValue() writes them, and endCopy() ends it with the
-    // server's answer (rows receives the count it took). cancelCopy() ends it without keeping anything: the
-    // server refuses the copy, which leaves the transaction to be rolled back. No other statement may run
-    // meanwhile.
+    // putCopyData() sends rows as appendCopyValue() writes them, and endCopy() ends it with the server's
+    // answer. cancelCopy() ends it without keeping anything: the server refuses the copy, which leaves the
+    // transaction to be rolled back. No other statement may run meanwhile.
     DbError beginCopy(const QString& sql);
     DbError putCopyData(const QByteArray& data);
-    DbError endCopy(qint64* rows = nullptr);
+    DbError endCopy();
     void cancelCopy();
 
     // False once the server went away (the next statement reconnects nowhere: the caller reports it).
@@ -77,7 +76,10 @@ private:
     // The error of a statement that failed, kept as the last one.
     DbError failure(pg_result* result, const QString& sql);
     // Reads the server's answers to a copy that ended; the first error when there is one.
-    DbError copyResult(qint64* rows);
+    DbError copyResult();
+    // A copy whose rows could not be sent: the connection failed, or the server ended the copy with an error
+    // of its own, which is the one told then.
+    DbError copyBroken();
 
     pg_conn* m_connection = nullptr;
     QString m_lastMessage;
