@@ -285,11 +285,12 @@ TEST(DatabaseCopy, EveryKindOfValueComesBackFromTheServerAsItWas)
         {u""_s, u""_s, 0, 0, 0, false, 0.0, 0.0, 0.0, QDate(2024, 3, 5)},
         // Null in every field.
         {none, none, none, none, none, none, none, none, none, none},
-        // The ends of every range, and numbers a short text would round.
+        // The ends of every range.
         {u"mínimos"_s, u"x"_s, -2147483647 - 1, -32768, 0, false, -99999999999.9999, -3.4e38, -1e308,
          QDate(100, 1, 1)},
         {u"máximos"_s, u"y"_s, 2147483647, 32767, 255, true, 99999999999.9999, 3.4e38, 1e308,
          QDate(9999, 12, 31)},
+        // Decimals a short text would round, numbers near zero, and dates with a time.
         {u"decimales"_s, u"z"_s, 7, 7, 7, true, 12.3456, 0.1, 0.1,
          QDateTime(QDate(2024, 3, 1), QTime(10, 30, 45))},
         {u"pequeños"_s, u"w"_s, -7, -7, 7, false, 0.0001, 1.17549435e-38, 2.2250738585072014e-308,
