@@ -18,6 +18,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -244,7 +245,8 @@ QString adminUsage()
            u"  quelmar-admin copy ORIGEN DESTINO\n"
            u"      Copia toda la Base de Datos de una oficina a otra nueva; cada una puede ser un\n"
            u"      archivo o un servidor (postgresql://usuario:contraseña@equipo:puerto/base). La base\n"
-           u"      del servidor se crea si falta y no debe tener ya una oficina.\n"
+           u"      del servidor se crea si falta y no debe tener ya una oficina. Mientras copia,\n"
+           u"      escribe en la salida de errores cada tabla copiada con sus registros.\n"
            u"  quelmar-admin backup CARPETA|BASE\n"
            u"      Respalda y compacta la Base de Datos de cada empresa de la carpeta de la oficina:\n"
            u"      el archivo anterior queda como .bak. Termina con 3 mientras un Programa la usa.\n"
@@ -384,13 +386,30 @@ int query(const QStringList& arguments, QTextStream& out, QTextStream& err)
     return printRows(*rows, path, out, err);
 }
 
+// The progress of a copy on the error stream, so that the results alone go to the output: each table once
+// its rows are in, and a line every few seconds while a long table goes on (a log keeps a handful).
+db::CopyObserver copyProgressLines(QTextStream& err)
+{
+    constexpr qint64 EveryMs = 5000;
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    return [&err, clock](const db::CopyProgress& step) {
+        if (!step.finished && !clock->hasExpired(EveryMs))
+            return;
+        clock->restart();
+        err << "Tabla " << step.table << ": " << step.rows
+            << (step.finished ? " registros copiados\n" : " registros hasta ahora...\n");
+        err.flush();
+    };
+}
+
 int copyDatabase(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
     if (arguments.size() != 2)
         return usageError(err, u"copy necesita la Base de Datos que copia y la nueva"_s);
     const auto shown = [](const QString& path) { return db::displayName(path); };
     QList<std::pair<QString, qint64>> counts;
-    const DbError error = db::copyDatabase(arguments.at(0), arguments.at(1), &counts);
+    const DbError error = db::copyDatabase(arguments.at(0), arguments.at(1), &counts, copyProgressLines(err));
     if (!error.ok()) {
         reportError(err, u"no se copió '%1' a '%2'"_s.arg(shown(arguments.at(0)), shown(arguments.at(1))),
                     error, arguments.at(0));

@@ -201,6 +201,7 @@ public:
 private:
     friend class KeyedSource;
     friend class PreparedStatement;
+    friend class RowLoader;
     friend class ServerSource;
 
     Database() = default;

@@ -5,6 +5,7 @@
 #include "db/postgres/pgconnection.h"
 #include "db/recordset.h"
 #include "db/rowcursor.h"
+#include "db/rowloader.h"
 #include "db/sqlite/filemaintenance.h"
 #include "db/sqlite/sqlitestatement.h"
 
@@ -131,7 +132,7 @@ QString unfinishedName(const QString& path)
                                   QStringLiteral(".copiando.") + suffix;
 }
 
-DbError copyInto(Database& from, Database& to, QList<std::pair<QString, qint64>>* counts);
+DbError copyInto(Database& from, Database& to, const CopyObserver& progress);
 
 } // namespace
 
@@ -140,7 +141,8 @@ QString displayName(const QString& path)
     return Database::isServerUri(path) ? PgConnection::withoutPassword(path) : QDir::toNativeSeparators(path);
 }
 
-DbError copyDatabase(const QString& source, const QString& target, QList<std::pair<QString, qint64>>* counts)
+DbError copyDatabase(const QString& source, const QString& target, QList<std::pair<QString, qint64>>* counts,
+                     const CopyObserver& progress)
 {
     DbError error;
     Database::OpenOptions options;
@@ -165,7 +167,13 @@ DbError copyDatabase(const QString& source, const QString& target, QList<std::pa
     }
     if (counts)
         counts->clear();
-    error = copyInto(*from, *to, counts);
+    const auto told = [&](const CopyProgress& step) {
+        if (step.finished && counts)
+            counts->append({step.table, step.rows});
+        if (progress)
+            progress(step);
+    };
+    error = copyInto(*from, *to, told);
     if (error) {
         // What this copy made goes, so that it can be done again once the cause is mended.
         Database::discardCreated(std::move(to));
@@ -186,7 +194,61 @@ DbError copyDatabase(const QString& source, const QString& target, QList<std::pa
 
 namespace {
 
-DbError copyInto(Database& from, Database& to, QList<std::pair<QString, qint64>>* counts)
+// Rows are told to the observer in steps of this many.
+constexpr qint64 ProgressStep = 4096;
+
+// One table's rows, in a transaction of their own.
+DbError copyRows(Database& from, Database& to, const TableDef& table, const CopyObserver& progress)
+{
+    QStringList fields;
+    QStringList names;
+    for (const FieldDef& field : table.fields) {
+        fields << field.name;
+        names << QLatin1Char('[') + field.name + QLatin1Char(']');
+    }
+    DbError error;
+    auto rows = RowCursor::open(
+        from, QStringLiteral("SELECT %1 FROM [%2]").arg(names.join(QStringLiteral(", ")), table.name), error);
+    if (!rows)
+        return error;
+    Transaction transaction(to);
+    if (!transaction.error().ok())
+        return transaction.error();
+    auto loader = RowLoader::open(to, table.name, fields, error);
+    if (!loader)
+        return error;
+    QVariantList values(table.fields.size());
+    qint64 copied = 0;
+    while (rows->next()) {
+        for (int i = 0; i < table.fields.size(); ++i) {
+            values[i] = jetvalue::toStorage(rows->value(i), table.fields.at(i).type, error);
+            if (!error.ok())
+                return error;
+        }
+        error = loader->add(values);
+        if (!error.ok())
+            return error;
+        if (++copied % ProgressStep == 0 && progress)
+            progress({table.name, copied, false});
+    }
+    if (!rows->error().ok())
+        return rows->error();
+    error = loader->finish();
+    if (!error.ok())
+        return error;
+    // New rows are numbered after the highest number copied.
+    error = to.continueAutoNumbers(table);
+    if (!error.ok())
+        return error;
+    error = transaction.commit();
+    if (!error.ok())
+        return error;
+    if (progress)
+        progress({table.name, copied, true});
+    return {};
+}
+
+DbError copyInto(Database& from, Database& to, const CopyObserver& progress)
 {
     DbError error;
     QList<TableDef> tables;
@@ -212,59 +274,28 @@ DbError copyInto(Database& from, Database& to, QList<std::pair<QString, qint64>>
         tables << table;
     }
     // The rows go in before the indexes are made: one sort each instead of keeping them up to date row by
-    // row.
-    error = to.createTables(tables, Database::Indexes::Later);
+    // row. Numbering comes after the rows as well: a row keeps the number it had, or its Null, and no trigger
+    // runs for each row.
+    QList<TableDef> bare = tables;
+    for (TableDef& table : bare) {
+        for (FieldDef& field : table.fields)
+            field.numberedWithin.clear();
+    }
+    error = to.createTables(bare, Database::Indexes::Later);
     if (!error.ok())
         return error;
     to.setBulkLoad(true);
     for (const TableDef& table : std::as_const(tables)) {
-        QStringList names;
-        QStringList marks;
-        for (const FieldDef& field : table.fields) {
-            names << QLatin1Char('[') + field.name + QLatin1Char(']');
-            marks << QStringLiteral("?");
-        }
-        auto insert = to.prepare(
-            QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)")
-                .arg(table.name, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-            error);
-        if (!insert)
-            return error;
-        auto rows = RowCursor::open(
-            from, QStringLiteral("SELECT %1 FROM [%2]").arg(names.join(QStringLiteral(", ")), table.name),
-            error);
-        if (!rows)
-            return error;
-        Transaction transaction(to);
-        if (!transaction.error().ok())
-            return transaction.error();
-        qint64 copied = 0;
-        while (rows->next()) {
-            QVariantList values;
-            for (int i = 0; i < table.fields.size(); ++i) {
-                values << jetvalue::toStorage(rows->value(i), table.fields.at(i).type, error);
-                if (!error.ok())
-                    return error;
-            }
-            error = insert->run(values);
-            if (!error.ok())
-                return error;
-            ++copied;
-        }
-        if (!rows->error().ok())
-            return rows->error();
-        // New rows are numbered after the highest number copied.
-        error = to.continueAutoNumbers(table);
+        error = copyRows(from, to, table, progress);
         if (!error.ok())
             return error;
-        error = transaction.commit();
-        if (!error.ok())
-            return error;
-        if (counts)
-            counts->append({table.name, copied});
     }
     to.setBulkLoad(false);
     error = to.createIndexes(tables);
+    if (!error.ok())
+        return error;
+    // The numbering the bare tables were made without.
+    error = to.ensureTables(tables);
     if (!error.ok())
         return error;
     // References are kept from now on; a copied row that breaks one stays as it was.

@@ -22,6 +22,8 @@ QVariant conversionError(DbError& error)
 constexpr double CurrencyLimit = 922337203685477.5807;
 constexpr double SingleLimit = 3.402823e38;
 constexpr double DoubleLimit = 1.79769313486231e308;
+// Below this, any amount of money fits, whatever its decimals.
+constexpr double CurrencyNearLimit = 9e14;
 // Currency keeps ten-thousandths in 64 bits: its largest value, as digits.
 const char* const CurrencyDigits = "9223372036854775807";
 
@@ -49,9 +51,23 @@ bool currencyTextFits(QString text)
 // The number a value stands for ("$1,250.50" -> 1250.5), when it is one that fits the type's range.
 bool readNumber(const QVariant& value, int jetType, double& number)
 {
-    if (value.typeId() == QMetaType::Bool) {
+    switch (value.typeId()) {
+    case QMetaType::Bool:
         number = value.toBool() ? -1 : 0;
         return true;
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        // A number already (its shortest text reads back as the same number): checked as it is, except money
+        // near its bounds, which its decimals decide.
+        number = value.toDouble();
+        if (jetType != jettype::Currency || std::abs(number) < CurrencyNearLimit)
+            return fitsType(number, jetType);
+        break;
+    default:
+        break;
     }
     QString cleaned = value.toString().trimmed();
     cleaned.remove(QLatin1Char(',')).remove(QLatin1Char('$')).remove(QLatin1Char(' '));
@@ -84,11 +100,42 @@ bool parseBoolean(const QString& text, bool& value)
     return false;
 }
 
+// "YYYY-MM-DD", with " hh:mm:ss" when a time is given, written digit by digit: the general date format is
+// the slowest part of writing a row. Years beyond four digits the general way.
+QString isoText(const QDate& date, const QTime& time = {})
+{
+    if (!date.isValid())
+        return {};
+    if (date.year() < 0 || date.year() > 9999)
+        return time.isValid() ? QDateTime(date, time).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                              : datetext::iso(date);
+    char16_t text[19];
+    const auto put = [&text](int at, int number, int digits) {
+        for (int i = digits - 1; i >= 0; --i, number /= 10)
+            text[at + i] = char16_t(u'0' + number % 10);
+    };
+    put(0, date.year(), 4);
+    text[4] = u'-';
+    put(5, date.month(), 2);
+    text[7] = u'-';
+    put(8, date.day(), 2);
+    if (!time.isValid())
+        return QString(reinterpret_cast<const QChar*>(text), 10);
+    text[10] = u' ';
+    put(11, time.hour(), 2);
+    text[13] = u':';
+    put(14, time.minute(), 2);
+    text[16] = u':';
+    put(17, time.second(), 2);
+    return QString(reinterpret_cast<const QChar*>(text), 19);
+}
+
+// A moment's date and time as they read, even for a local time that a change of clock skips (which Qt holds
+// as invalid).
 QString isoDateTime(const QDateTime& moment)
 {
-    if (moment.time() == QTime(0, 0))
-        return datetext::iso(moment.date());
-    return moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QTime time = moment.time();
+    return time == QTime(0, 0) ? isoText(moment.date()) : isoText(moment.date(), time);
 }
 
 bool isNull(const QVariant& value)
@@ -192,6 +239,27 @@ template <typename Text> QDate isoDateOf(Text text)
     return QDate(year, digits[4] * 10 + digits[5], digits[6] * 10 + digits[7]);
 }
 
+// The moment of a text of exactly the form "YYYY-MM-DD hh:mm:ss", as the general parser reads it; invalid for
+// anything else.
+QDateTime isoDateTimeOf(QStringView text)
+{
+    if (text.size() != 19 || text[10] != u' ' || text[13] != u':' || text[16] != u':')
+        return {};
+    const QDate date = isoDateOf(text.left(10));
+    int parts[3];
+    for (int p = 0; p < 3; ++p) {
+        const char16_t tens = text[11 + 3 * p].unicode();
+        const char16_t units = text[12 + 3 * p].unicode();
+        if (tens < u'0' || tens > u'9' || units < u'0' || units > u'9')
+            return {};
+        parts[p] = (tens - u'0') * 10 + (units - u'0');
+    }
+    const QTime time(parts[0], parts[1], parts[2]);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
+}
+
 } // namespace
 
 QDate isoDate(QStringView text)
@@ -240,7 +308,7 @@ QVariant toStorage(const QVariant& value, int jetType, DbError& error)
     }
     case jettype::Date: {
         if (value.typeId() == QMetaType::QDate)
-            return datetext::iso(value.toDate());
+            return isoText(value.toDate());
         if (value.typeId() == QMetaType::QDateTime)
             return isoDateTime(value.toDateTime());
         const QDateTime moment = datetext::parseDateTime(value.toString());
@@ -275,10 +343,14 @@ QVariant fromStorage(const QVariant& stored, int jetType)
     case jettype::Double:
         return stored.toDouble();
     case jettype::Date: {
-        // Nearly every stored date is a plain ISO date: read without the time-zone machinery a moment needs.
+        // Nearly every stored date is a plain ISO date, or one with its time as the program writes it: read
+        // without the general parser.
         if (stored.typeId() == QMetaType::QString) {
-            if (const QDate date = isoDate(stored.toString()); date.isValid())
+            const QString text = stored.toString();
+            if (const QDate date = isoDate(text); date.isValid())
                 return date;
+            if (const QDateTime moment = isoDateTimeOf(text); moment.isValid())
+                return moment.time() == QTime(0, 0) ? QVariant(moment.date()) : QVariant(moment);
         }
         const QDateTime moment = datetext::parseDateTime(stored.toString());
         if (!moment.isValid())

@@ -87,6 +87,66 @@ TEST(JetValueStorage, NumbersGivenAsNumbersMeetTheSameRanges)
     }
 }
 
+// A number given as a number is stored as its text would be, or refused as its text would be: near every
+// type's bounds, and where rounding decides.
+TEST(JetValueStorage, NumbersGivenAsNumbersAreStoredAsTheirTextIs)
+{
+    const struct
+    {
+        int type;
+        QVariant value;
+    } cases[] = {
+        {jettype::Byte, 255.4},
+        {jettype::Byte, 255.5},
+        {jettype::Byte, -0.4},
+        {jettype::Integer, -32768.5},
+        {jettype::Integer, QVariant::fromValue(32768LL)},
+        {jettype::Long, 2147483647.4},
+        {jettype::Long, 2147483647.6},
+        {jettype::Long, QVariant::fromValue(9007199254740993LL)},
+        {jettype::Currency, 899999999999999.9},
+        {jettype::Currency, 922337203685477.5},
+        {jettype::Currency, 922337203685477.625},
+        {jettype::Currency, -922337203685477.625},
+        {jettype::Currency, 12.34565},
+        {jettype::Single, 3.402823e38},
+        {jettype::Single, 3.4028235e38},
+        {jettype::Double, 1.79769313486231e308},
+        {jettype::Double, 1.7976931348623157e308},
+        {jettype::Double, 4.9406564584124654e-324},
+        {jettype::Double, 0.1},
+        {jettype::Double, QVariant::fromValue(-7)},
+        {jettype::Double, QVariant::fromValue(0.1f)},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = c.value.toString().toStdString();
+        DbError asNumber;
+        DbError asText;
+        const QVariant stored = jetvalue::toStorage(c.value, c.type, asNumber);
+        const QVariant fromText = jetvalue::toStorage(c.value.toString(), c.type, asText);
+        EXPECT_EQ(asNumber.ok(), asText.ok()) << c.type << " " << shown;
+        EXPECT_EQ(stored, fromText) << c.type << " " << shown;
+    }
+}
+
+// Dates are stored as the general date format writes them: ISO dates, with the time when there is one.
+TEST(JetValueDates, DatesAreStoredAsTheGeneralFormatWritesThem)
+{
+    const QDate dates[] = {QDate(2024, 1, 5),   QDate(100, 1, 1),   QDate(1899, 12, 30),
+                           QDate(9999, 12, 31), QDate(10000, 1, 1), QDate(5, 6, 7)};
+    for (const QDate& date : dates) {
+        DbError error;
+        EXPECT_EQ(jetvalue::toStorage(date, jettype::Date, error), date.toString(Qt::ISODate))
+            << date.toString(Qt::ISODate).toStdString();
+        for (const QTime& time : {QTime(0, 0), QTime(0, 0, 1), QTime(10, 30, 45), QTime(23, 59, 59)}) {
+            const QDateTime moment(date, time);
+            const QString written =
+                time == QTime(0, 0) ? date.toString(Qt::ISODate) : moment.toString(u"yyyy-MM-dd hh:mm:ss"_s);
+            EXPECT_EQ(jetvalue::toStorage(moment, jettype::Date, error), written) << written.toStdString();
+        }
+    }
+}
+
 } // namespace
 
 namespace {
@@ -126,6 +186,16 @@ TEST(JetValueDates, StoredTextsReadAsTheGeneralParseReadsThem)
         u"2024-01-05x"_s,
         u"2024-01-05 00:00:00"_s,
         u"2024-01-05 10:30:00"_s,
+        u"2024-01-05 23:59:59"_s,
+        u"2024-01-05 00:00:01"_s,
+        u"2024-01-05 10:60:00"_s,
+        u"2024-01-05 10:30:60"_s,
+        u"2024-02-30 10:30:00"_s,
+        u"2024-01-05 1:30:00 "_s,
+        u"2024-01-05 10:30:4x"_s,
+        u"2024-01-05 10:3０:00"_s,
+        u"0099-01-01 10:30:00"_s,
+        u"2024-01-05-10:30:00"_s,
         u"2024-01-05 10:30"_s,
         u"2024-01-05T10:30:00"_s,
         u"2024-01-05 24:00:00"_s,

@@ -7,6 +7,7 @@
 
 #include <libpq-fe.h>
 
+#include <charconv>
 #include <vector>
 
 namespace quelmar::db {
@@ -94,6 +95,75 @@ DbError connectionError(const QString& message, const QString& uri)
 }
 
 void ignoreNotice(void*, const char*) {}
+
+// The escape of a character that COPY's text format does not take as it is (after a backslash); 0 for the
+// others.
+char copyEscape(char16_t c)
+{
+    switch (c) {
+    case u'\\':
+        return '\\';
+    case u'\t':
+        return 't';
+    case u'\n':
+        return 'n';
+    case u'\r':
+        return 'r';
+    default:
+        return 0;
+    }
+}
+
+// UTF-8 text appended with COPY's escapes.
+void appendCopyBytes(QByteArray& row, const QByteArray& text)
+{
+    const char* run = text.constData();
+    const char* const end = run + text.size();
+    for (const char* c = run; c < end; ++c) {
+        if (const char escaped = copyEscape(char16_t(static_cast<unsigned char>(*c)))) {
+            row.append(run, c - run).append('\\').append(escaped);
+            run = c + 1;
+        }
+    }
+    row.append(run, end - run);
+}
+
+// A text appended in UTF-8 with COPY's escapes, encoded here as it goes (the texts of a copy are most of what
+// it sends); from a character outside the Basic Multilingual Plane on, by Qt's own encoder.
+void appendCopyText(QByteArray& row, QStringView text)
+{
+    const qsizetype start = row.size();
+    row.resize(start + 3 * text.size()); // the most a character takes: three bytes, an escape two
+    char* const first = row.data() + start;
+    char* out = first;
+    qsizetype i = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            if (const char escaped = copyEscape(c)) {
+                *out++ = '\\';
+                *out++ = escaped;
+            } else {
+                *out++ = char(c);
+            }
+        } else if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (!QChar::isSurrogate(c)) {
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else {
+            break;
+        }
+    }
+    row.resize(start + (out - first));
+    if (i < text.size())
+        appendCopyBytes(row, text.mid(i).toUtf8());
+}
+
+// Why a copy was ended without its rows, as the server's error tells it.
+constexpr const char* CopyCancelled = "cancelled by the client";
 
 } // namespace
 
@@ -201,16 +271,7 @@ DbError PgConnection::execute(const QString& sql, const QVariantList& values, Pg
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     DbError error;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY) {
-        m_lastMessage =
-            QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(m_connection)).trimmed();
-        const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-        const char* constraint = result ? PQresultErrorField(result, PG_DIAG_CONSTRAINT_NAME) : nullptr;
-        const char* column = result ? PQresultErrorField(result, PG_DIAG_COLUMN_NAME) : nullptr;
-        m_lastConstraint = QString::fromUtf8(constraint ? constraint : "");
-        // No SQLSTATE: the connection itself failed.
-        const QString sqlState = state ? QString::fromLatin1(state) : QStringLiteral("08006");
-        error = fromPostgres(sqlState, m_lastMessage, sql,
-                             QString::fromUtf8(constraint ? constraint : (column ? column : "")));
+        error = failure(result, sql);
     } else {
         if (rowsAffected != nullptr)
             *rowsAffected = QByteArray(PQcmdTuples(result)).toLongLong();
@@ -245,6 +306,102 @@ DbError PgConnection::executeAll(const QStringList& statements)
             return error;
     }
     return {};
+}
+
+DbError PgConnection::failure(PGresult* result, const QString& sql)
+{
+    m_lastMessage =
+        QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(m_connection)).trimmed();
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const char* constraint = result ? PQresultErrorField(result, PG_DIAG_CONSTRAINT_NAME) : nullptr;
+    const char* column = result ? PQresultErrorField(result, PG_DIAG_COLUMN_NAME) : nullptr;
+    m_lastConstraint = QString::fromUtf8(constraint ? constraint : "");
+    // No SQLSTATE: the connection itself failed.
+    const QString sqlState = state ? QString::fromLatin1(state) : QStringLiteral("08006");
+    return fromPostgres(sqlState, m_lastMessage, sql,
+                        QString::fromUtf8(constraint ? constraint : (column ? column : "")));
+}
+
+DbError PgConnection::beginCopy(const QString& sql)
+{
+    PGresult* result = PQexec(m_connection, sql.toUtf8().constData());
+    DbError error;
+    if (result == nullptr || PQresultStatus(result) != PGRES_COPY_IN)
+        error = failure(result, sql);
+    else
+        m_copySql = sql;
+    PQclear(result);
+    return error;
+}
+
+DbError PgConnection::putCopyData(const QByteArray& data)
+{
+    return PQputCopyData(m_connection, data.constData(), int(data.size())) == 1 ? DbError{} : copyBroken();
+}
+
+DbError PgConnection::endCopy()
+{
+    return PQputCopyEnd(m_connection, nullptr) == 1 ? copyResult() : copyBroken();
+}
+
+DbError PgConnection::copyBroken()
+{
+    const DbError lost = failure(nullptr, m_copySql);
+    const DbError answer = copyResult();
+    return answer.ok() ? lost : answer;
+}
+
+void PgConnection::cancelCopy()
+{
+    if (m_copySql.isEmpty())
+        return;
+    PQputCopyEnd(m_connection, CopyCancelled);
+    copyResult();
+}
+
+DbError PgConnection::copyResult()
+{
+    DbError error;
+    while (PGresult* result = PQgetResult(m_connection)) {
+        const ExecStatusType status = PQresultStatus(result);
+        if (status != PGRES_COMMAND_OK && status != PGRES_COPY_IN && error.ok())
+            error = failure(result, m_copySql);
+        PQclear(result);
+        // libpq still waits for rows: none come, and without a connection nothing more will.
+        if (status == PGRES_COPY_IN && PQputCopyEnd(m_connection, CopyCancelled) != 1)
+            break;
+    }
+    m_copySql.clear();
+    return error;
+}
+
+void appendCopyValue(QByteArray& row, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) {
+        row.append("\\N", 2);
+        return;
+    }
+    char digits[32];
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int: {
+        const auto written = std::to_chars(digits, digits + sizeof digits, value.toLongLong());
+        row.append(digits, written.ptr - digits);
+        return;
+    }
+    case QMetaType::Double: {
+        // The shortest text that reads back as the same number.
+        const auto written = std::to_chars(digits, digits + sizeof digits, value.toDouble());
+        row.append(digits, written.ptr - digits);
+        return;
+    }
+    case QMetaType::QString:
+        appendCopyText(row, value.toString());
+        return;
+    default:
+        appendCopyBytes(row, parameterText(value));
+        return;
+    }
 }
 
 QString numberedPlaceholders(const QString& sql)

@@ -10,6 +10,7 @@
 #include <memory>
 
 struct pg_conn;
+struct pg_result;
 
 namespace quelmar::db {
 
@@ -53,6 +54,15 @@ public:
     // Runs statements without values one after the other, stopping at the first error.
     DbError executeAll(const QStringList& statements);
 
+    // Rows sent in bulk by "COPY table (columns) FROM STDIN" in the text format: beginCopy() starts it,
+    // putCopyData() sends rows as appendCopyValue() writes them, and endCopy() ends it with the server's
+    // answer. cancelCopy() ends it without keeping anything: the server refuses the copy, which leaves the
+    // transaction to be rolled back. No other statement may run meanwhile.
+    DbError beginCopy(const QString& sql);
+    DbError putCopyData(const QByteArray& data);
+    DbError endCopy();
+    void cancelCopy();
+
     // False once the server went away (the next statement reconnects nowhere: the caller reports it).
     bool isConnected() const;
     // The last error as the server or libpq wrote it (English), for the error log only.
@@ -63,10 +73,24 @@ public:
 private:
     PgConnection() = default;
 
+    // The error of a statement that failed, kept as the last one.
+    DbError failure(pg_result* result, const QString& sql);
+    // Reads the server's answers to a copy that ended; the first error when there is one.
+    DbError copyResult();
+    // A copy whose rows could not be sent: the connection failed, or the server ended the copy with an error
+    // of its own, which is the one told then.
+    DbError copyBroken();
+
     pg_conn* m_connection = nullptr;
     QString m_lastMessage;
     QString m_lastConstraint;
+    QString m_copySql; // the COPY under way
 };
+
+// Appends a value to a row of COPY's text format: Null as \N, numbers and dates as the server reads them back
+// exactly, texts in UTF-8 with backslash, tab, newline and carriage return escaped. The caller separates the
+// values with tabs and ends the row with a newline.
+void appendCopyValue(QByteArray& row, const QVariant& value);
 
 // "?" placeholders outside quotes and names turned into PostgreSQL's $1, $2, …
 QString numberedPlaceholders(const QString& sql);
