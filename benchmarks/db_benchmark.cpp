@@ -6,6 +6,7 @@
 #include "serveroffice.h"
 
 #include "db/database.h"
+#include "db/postgres/serversource.h"
 #include "db/recordset.h"
 #include "db/sql/jetsql.h"
 #include "db/sqlite/sqlitestatement.h"
@@ -204,7 +205,8 @@ BENCHMARK(BM_SubscriberPanelToLastRecord)
     ->Unit(benchmark::kMillisecond);
 
 // The same panel on the office copied to a server: opened on its first record with its exact count, then
-// moved to the last record, beside psql counting the same translated statement and reading its last row.
+// moved to the last record, beside psql running the statements the program sends for it: the count, the first
+// window of rows in the order of the key, and the last window read back from the last row.
 void BM_ServerSubscriberPanelToLastRecord(benchmark::State& state)
 {
     const int subscribers = int(state.range(0));
@@ -217,11 +219,11 @@ void BM_ServerSubscriberPanelToLastRecord(benchmark::State& state)
         return;
     }
     const QString sql = db::jetsql::translate(subscriberPanel, db::Dialect::postgres()).sql;
-    const QString last =
-        db::jetsql::translate(subscriberPanel + QStringLiteral(" ORDER BY Suscriptores.Clave DESC"),
-                              db::Dialect::postgres())
-            .sql +
-        QStringLiteral(" LIMIT 1;");
+    const QString inKeyOrder = sql + QStringLiteral(" ORDER BY \"suscriptores\".\"clave\"");
+    const QStringList psqlStatements{
+        QStringLiteral("SELECT count(*) FROM (%1) AS quelmar_rows;").arg(sql),
+        inKeyOrder + QStringLiteral(" LIMIT %1;").arg(db::ServerSource::WindowRows),
+        inKeyOrder + QStringLiteral(" DESC LIMIT %1;").arg(db::ServerSource::WindowRows)};
     bench::ServerPaired paired(state);
     for (auto _ : state) {
         paired.ours([&] {
@@ -234,12 +236,59 @@ void BM_ServerSubscriberPanelToLastRecord(benchmark::State& state)
                 benchmark::DoNotOptimize(rows->value(field));
         });
         paired.psql([&] {
-            if (!psql.run({QStringLiteral("SELECT count(*) FROM (%1) AS quelmar_rows;").arg(sql), last}))
+            if (!psql.run(psqlStatements))
                 state.SkipWithError(qPrintable(psql.failure()));
         });
     }
 }
 BENCHMARK(BM_ServerSubscriberPanelToLastRecord)
+    ->Arg(bench::smallSize())
+    ->Arg(bench::largeSize())
+    ->ArgNames({"subscribers"})
+    ->Unit(benchmark::kMillisecond);
+
+// A search by a part of the name on the office copied to a server: the subscribers whose name contains "ana",
+// counted and read to the last one, beside psql counting the same statement and reading all of its rows in
+// the order the program reads them (its key's).
+void BM_ServerNameSearch(benchmark::State& state)
+{
+    const int subscribers = int(state.range(0));
+    auto database = bench::openServerOffice(state, subscribers);
+    if (!database)
+        return;
+    bench::Psql psql(bench::serverOfficeUri(subscribers));
+    if (!psql.isReady()) {
+        state.SkipWithError(qPrintable(QStringLiteral("psql did not start: ") + psql.failure()));
+        return;
+    }
+    const QString search = QStringLiteral(
+        "SELECT Suscriptores.Nombre, Suscriptores.Clave, Suscriptores.Calle, Suscriptores.Contrato "
+        "FROM Suscriptores WHERE Suscriptores.Nombre LIKE '*ana*'");
+    const QString sql = db::jetsql::translate(search, db::Dialect::postgres()).sql;
+    const QStringList psqlStatements{QStringLiteral("SELECT count(*) FROM (%1) AS quelmar_rows;").arg(sql),
+                                     sql + QStringLiteral(" ORDER BY \"suscriptores\".\"clave\";")};
+    bench::ServerPaired paired(state);
+    for (auto _ : state) {
+        qint64 read = 0;
+        paired.ours([&] {
+            auto rows = openRows(state, *database, search, db::RecordsetType::Snapshot);
+            if (!rows)
+                return;
+            benchmark::DoNotOptimize(rows->recordCount());
+            for (; !rows->eof(); rows->moveNext()) {
+                for (int field = 0; field < rows->fieldCount(); ++field)
+                    benchmark::DoNotOptimize(rows->value(field));
+                ++read;
+            }
+        });
+        state.counters["rows"] = double(read);
+        paired.psql([&] {
+            if (!psql.run(psqlStatements))
+                state.SkipWithError(qPrintable(psql.failure()));
+        });
+    }
+}
+BENCHMARK(BM_ServerNameSearch)
     ->Arg(bench::smallSize())
     ->Arg(bench::largeSize())
     ->ArgNames({"subscribers"})

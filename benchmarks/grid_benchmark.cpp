@@ -1,14 +1,15 @@
 // Measures the report grids on the large office (benchmarks/largeoffice.h): how soon a grid shows its exact
 // count and its first screen of rows, and what scrolling through every row costs in time and memory, each
 // beside SQLite doing the same work on the same file in the same iteration (see paired.h). The BM_Server
-// cases open the same grids on the office copied to a PostgreSQL server, beside psql running the same
-// translated statements (count and first page) on it (see serveroffice.h).
+// cases open the same grids on the office copied to a PostgreSQL server, beside psql running the statements
+// the program sends for them (count and first window) on it (see serveroffice.h).
 
 #include "largeoffice.h"
 #include "paired.h"
 #include "serveroffice.h"
 
 #include "db/database.h"
+#include "db/postgres/serversource.h"
 #include "db/recordset.h"
 #include "db/sql/jetsql.h"
 #include "db/sqlite/sqlitestatement.h"
@@ -228,12 +229,15 @@ BENCHMARK(BM_GridScrollToTheEnd)->Iterations(1)->Unit(benchmark::kMillisecond);
 // ---- The same grids on a server
 // ------------------------------------------------------------------------------
 
-// psql's count and first screen of the statement as the program translates it for the server.
+// psql's count and first window of the statement as the program sends them to the server: the rows counted
+// in no particular order, the first window in the statement's.
 void psqlCountAndFirstScreen(benchmark::State& state, bench::Psql& psql, const QString& jetSql)
 {
-    const QString sql = db::jetsql::translate(jetSql, db::Dialect::postgres()).sql;
-    if (!psql.run({QStringLiteral("SELECT count(*) FROM (%1) AS quelmar_rows;").arg(sql),
-                   QStringLiteral("%1 LIMIT %2;").arg(sql).arg(ScreenRows)}))
+    const db::jetsql::TranslatedStatement translated = db::jetsql::translate(jetSql, db::Dialect::postgres());
+    db::jetsql::SelectParts counted = translated.select;
+    counted.orderBy.clear();
+    if (!psql.run({QStringLiteral("SELECT count(*) FROM (%1) AS quelmar_rows;").arg(counted.toSql()),
+                   QStringLiteral("%1 LIMIT %2;").arg(translated.sql).arg(db::ServerSource::WindowRows)}))
         state.SkipWithError(qPrintable(psql.failure()));
 }
 

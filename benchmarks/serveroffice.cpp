@@ -5,6 +5,7 @@
 #include "db/database.h"
 #include "db/databasecopy.h"
 #include "db/postgres/pgconnection.h"
+#include "subscribers/schema.h"
 
 #include <QUrl>
 
@@ -83,8 +84,13 @@ std::unique_ptr<db::Database> openServerOffice(benchmark::State& state, int subs
     }
     db::DbError error;
     auto database = db::Database::open(serverOfficeUri(subscribers), {}, error);
-    if (!database)
+    // As the office opens it: the indexes of its contains-searches are made on first use.
+    if (database)
+        error = database->ensureSearchIndexes(subscribers::officeSchema());
+    if (!error.ok()) {
         state.SkipWithError(qPrintable(error.description));
+        return nullptr;
+    }
     return database;
 }
 

@@ -21,8 +21,8 @@ namespace quelmar::bench {
 
 QString serverUri();
 
-// The office of that size on the server, opened; nullptr (and the benchmark skipped) without a server or
-// when it cannot be made.
+// The office of that size on the server, opened as the office opens it; nullptr (and the benchmark skipped)
+// without a server or when it cannot be made.
 std::unique_ptr<db::Database> openServerOffice(benchmark::State& state, int subscribers);
 // The URI of that office's database on the server (made by openServerOffice).
 QString serverOfficeUri(int subscribers);

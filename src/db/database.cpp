@@ -623,6 +623,7 @@ FieldDef Database::field(const QString& table, const QString& name)
 void Database::reloadCatalogue()
 {
     m_catalogue.clear();
+    m_serverTableColumns.clear();
 }
 
 QList<std::pair<QString, QVariant>> Database::defaultsOfOtherFields(const QString& table,
@@ -745,6 +746,39 @@ DbError Database::ensureTables(const QList<TableDef>& tables)
     if (error.ok() && !missing.isEmpty())
         error = ensureReferences();
     return error.ok() ? transaction.commit() : error;
+}
+
+DbError Database::ensureSearchIndexes(const QList<TableDef>& tables)
+{
+    if (!m_server || m_readOnly)
+        return {};
+    QStringList statements;
+    for (const TableDef& table : tables) {
+        TableDef missing{table.name, {}, {}};
+        for (const IndexDef& index : table.indexes) {
+            PgRows found;
+            if (index.contains &&
+                m_server
+                    ->execute(QStringLiteral("SELECT 1 FROM pg_class WHERE oid = to_regclass(?)"),
+                              {dialect().identifier(table.name + QLatin1Char('.') + index.name)}, &found)
+                    .ok() &&
+                found.rows.isEmpty())
+                missing.indexes << index;
+        }
+        if (!missing.indexes.isEmpty() && hasTable(table.name))
+            statements << dialect().createIndexSql(missing);
+    }
+    if (statements.isEmpty())
+        return {};
+    Transaction transaction(*this);
+    if (!transaction.error().ok())
+        return transaction.error();
+    // What the indexes need (an extension) is missing from a database made before them.
+    for (const QString& statement : dialect().functionsSql() + statements) {
+        if (DbError error = executeNative(statement, {}))
+            return error;
+    }
+    return transaction.commit();
 }
 
 bool Database::hasTrigger(const QString& name)

@@ -169,6 +169,11 @@ public:
     // tables it lacks (as createTables does) and the numbering the others lack. A table that exists keeps its
     // columns and its rows. Writes nothing (and takes no lock) when nothing is missing.
     DbError ensureTables(const QList<TableDef>& tables);
+    // Brings a database on a server made before its contains-searches had indexes up to the tables'
+    // descriptions: makes, in one transaction, the indexes for contains-searches (IndexDef::contains) that
+    // the tables it has lack. Writes nothing when none is missing, on a file (which keeps no such index), nor
+    // in a database opened read-only.
+    DbError ensureSearchIndexes(const QList<TableDef>& tables);
     // Makes the database keep the references of the catalogue's relation fields (references.h): adds what it
     // lacks, replaces what no longer matches the catalogue and removes what no relation field asks for any
     // more, in one transaction. Writes nothing when all is in place, nor in a database opened read-only.
@@ -242,6 +247,9 @@ private:
     QStringList m_linked;                        // tables reached in other files (linkTable)
     std::shared_ptr<const int> m_lifetime = std::make_shared<const int>(0);
     QSet<QString> m_ensured; // tables ensureTables found complete (lower-case names)
+    // What a server said of the tables results come from (their names, columns and keys), by the tables'
+    // numbers (serversource.cpp); forgotten with the catalogue.
+    QHash<unsigned, QList<QVariantList>> m_serverTableColumns;
     std::unique_ptr<PgConnection> m_server;
     // What create() found on a server: whether it made the database, and the tables there were before.
     bool m_madeServerDatabase = false;

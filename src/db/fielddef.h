@@ -56,6 +56,9 @@ struct IndexDef
     QStringList fields;
     bool unique = false;
     bool primary = false;
+    // Serves searches for a part of its one text field (LIKE '*…*'), where the database keeps such indexes:
+    // a server does, a file makes nothing for it.
+    bool contains = false;
 };
 
 struct TableDef

@@ -4,6 +4,7 @@
 #include "db/recordset.h"
 #include "session/errorlog.h"
 #include "session/session.h"
+#include "subscribers/schema.h"
 
 namespace quelmar::startup {
 
@@ -26,6 +27,10 @@ db::DbError openSessionDatabase(Session& session, const QString& path, bool excl
     if (const db::DbError references = state.CurrentDatabase->ensureReferences())
         maintenance::appendErrorLog(session, references.number, references.description,
                                     QStringLiteral("Referencias"));
+    // A database on a server made before the office's contains-searches had indexes gets them now; without
+    // them the searches still work, and the failure is logged.
+    if (const db::DbError indexes = state.CurrentDatabase->ensureSearchIndexes(subscribers::officeSchema()))
+        maintenance::appendErrorLog(session, indexes.number, indexes.description, QStringLiteral("Índices"));
 
     state.TableList.clear();
     int ordinal = 0;

@@ -71,6 +71,15 @@ IndexDef index(const QString& name, const QStringList& fields)
     return IndexDef{name, fields, false, false};
 }
 
+// The index of a text field the office's screens search for a part of (the search by letters of the name, the
+// notices among the remarks, the wizard's "contiene"), where the database keeps one.
+IndexDef containsIndex(const QString& field)
+{
+    IndexDef index{field + u" contiene"_s, {field}, false, false};
+    index.contains = true;
+    return index;
+}
+
 IndexDef primaryKey(const QString& field)
 {
     return IndexDef{u"PrimaryKey"_s, {field}, true, true};
@@ -97,7 +106,7 @@ const QString technicianRelation = u"!R/Técnicos/Clave,Nombre/Nombre"_s;
 
 TableDef subscribers()
 {
-    return table(
+    TableDef subscribers = table(
         u"Suscriptores"_s,
         {
             Field(u"Clave"_s, jettype::Long).autoNumber(),
@@ -123,6 +132,9 @@ TableDef subscribers()
             Field(u"Marca"_s, jettype::Boolean),
         },
         {primaryKey(u"Clave"_s), index(u"Contrato"_s, {u"Contrato"_s}), index(u"Nombre"_s, {u"Nombre"_s})});
+    subscribers.indexes << containsIndex(u"Nombre"_s) << containsIndex(u"Calle"_s)
+                        << containsIndex(u"Observaciones"_s);
+    return subscribers;
 }
 
 TableDef payments()

@@ -5,11 +5,14 @@
 #include "testtables.h"
 
 #include "db/database.h"
+#include "db/databasecopy.h"
+#include "db/postgres/serversource.h"
 #include "db/recordset.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -357,6 +360,102 @@ TEST_F(ServerDatabaseTest, ALongTableIsReadInWindowsInOneOrder)
     EXPECT_EQ(rows->value(QStringLiteral("Clave")).toLongLong(), 1109);
 }
 
+// Clientes 3 to rows + 2 after Ana and beto, written on the server at once: "Cliente n" (n = clave % 10) with
+// Unidades as unidadesOf() gives them.
+void addClientes(Database& database, int rows)
+{
+    const DbError error = database.server()->execute(
+        QStringLiteral(
+            "INSERT INTO clientes (nombre, unidades) SELECT 'Cliente ' || ((i + 3) % 10), 1 + (i * "
+            "13) % 50 FROM generate_series(0, ?) AS i"),
+        {rows - 1});
+    ASSERT_TRUE(error.ok()) << error.description.toStdString();
+}
+
+qint64 unidadesOf(qint64 clave)
+{
+    return clave == 1 ? 3 : clave == 2 ? 5 : 1 + ((clave - 3) * 13) % 50;
+}
+
+// Rows of one table without an order of their own come in the order of its key and are found by it: from
+// either end, from a window read before, or between two windows; with a condition or without, written back
+// or only read.
+TEST_F(ServerDatabaseTest, RowsInTheirKeysOrderAreFoundByTheKey)
+{
+    addClientes(*m_db, 1300);
+    const struct
+    {
+        const char* statement;
+        RecordsetType type;
+        qint64 above; // the rows with more Unidades than this
+    } cases[] = {
+        {"SELECT Clave, Nombre FROM Clientes", RecordsetType::Dynaset, 0},
+        {"SELECT Clave, Unidades FROM Clientes WHERE Unidades > 10", RecordsetType::Dynaset, 10},
+        {"SELECT Clave, Unidades FROM Clientes WHERE Unidades > 10", RecordsetType::Snapshot, 10},
+        {"SELECT * FROM Clientes", RecordsetType::Snapshot, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        QList<qint64> claves;
+        for (qint64 clave = 1; clave <= 1302; ++clave) {
+            if (unidadesOf(clave) > c.above)
+                claves << clave;
+        }
+        auto rows = open(c.statement, c.type);
+        ASSERT_TRUE(rows);
+        const qint64 count = claves.size();
+        EXPECT_EQ(rows->recordCount(), count);
+        rows->moveLast();
+        EXPECT_EQ(rows->absolutePosition(), count - 1);
+        EXPECT_EQ(rows->value(QStringLiteral("Clave")).toLongLong(), claves.last());
+        for (const qint64 position : {qint64(700), qint64(1), count - 300, qint64(499), qint64(500),
+                                      count - 2, qint64(0), count / 2}) {
+            ASSERT_TRUE(rows->setAbsolutePosition(position)) << position;
+            EXPECT_EQ(rows->value(QStringLiteral("Clave")).toLongLong(), claves.at(position)) << position;
+        }
+        // Back from the last row across windows: every row once, in order.
+        rows->moveLast();
+        for (qint64 position = count - 1; position >= count - 600; --position) {
+            ASSERT_EQ(rows->value(QStringLiteral("Clave")).toLongLong(), claves.at(position)) << position;
+            rows->movePrevious();
+        }
+        EXPECT_TRUE(rows->findLast(QStringLiteral("Clave < 900")));
+        EXPECT_EQ(rows->value(QStringLiteral("Clave")).toLongLong(), 899);
+        EXPECT_EQ(rows->absolutePosition(), claves.indexOf(899));
+    }
+}
+
+// A row added through a dynaset that goes by its key comes after all the others, also once the rows next to
+// it are read again from the last one; a requery puts it in its place.
+TEST_F(ServerDatabaseTest, ARowAddedToRowsInTheirKeysOrderComesOnceAfterTheOthers)
+{
+    addClientes(*m_db, 1300);
+    auto rows = open("SELECT Clave, Nombre FROM Clientes", RecordsetType::Dynaset);
+    ASSERT_TRUE(rows);
+    ASSERT_TRUE(rows->addNew().ok());
+    ASSERT_TRUE(rows->setValue(QStringLiteral("Nombre"), QStringLiteral("Nueva")).ok());
+    ASSERT_TRUE(rows->update().ok()) << rows->lastError().description.toStdString();
+    ASSERT_TRUE(rows->setAbsolutePosition(600));
+    EXPECT_EQ(rows->value(QStringLiteral("Clave")).toLongLong(), 601);
+    ASSERT_TRUE(rows->remove().ok());
+    // 1301 rows of the table as it was, then the new one.
+    EXPECT_EQ(rows->recordCount(), 1302);
+    rows->moveLast();
+    EXPECT_EQ(rows->absolutePosition(), 1301);
+    EXPECT_EQ(rows->value(QStringLiteral("Nombre")).toString(), QStringLiteral("Nueva"));
+    rows->movePrevious();
+    EXPECT_EQ(rows->value(QStringLiteral("Clave")).toLongLong(), 1302);
+    ASSERT_TRUE(rows->setAbsolutePosition(600));
+    EXPECT_EQ(rows->value(QStringLiteral("Clave")).toLongLong(), 602);
+
+    ASSERT_TRUE(rows->requery().ok());
+    EXPECT_EQ(rows->recordCount(), 1302);
+    rows->moveLast();
+    EXPECT_EQ(rows->value(QStringLiteral("Clave")).toLongLong(), 1303);
+    rows->movePrevious();
+    EXPECT_EQ(rows->value(QStringLiteral("Clave")).toLongLong(), 1302);
+}
+
 // A table recordset follows its index and seeks on it, as a file's does.
 // Rows without one fixed order (a table without a key, a join), only read, come a window at a time too: every
 // row once, the count exact, and a requery sees the rows written since.
@@ -403,31 +502,29 @@ TEST_F(ServerDatabaseTest, ALongResultWithoutAnOrderIsReadInWindows)
     }
 }
 
-// A result without one fixed order is read a window at a time, and the server may plan the statement that
-// gives the later windows otherwise than the one that gave the first (here forced by the planner's settings,
-// changed after the first window was read): still every row comes once, and going back finds the same row
-// at the same place.
+// A result without one fixed order, too long to be held whole from the start, is read a window at a time, and
+// the server may plan the statement that gives the later windows otherwise than the one that gave the first
+// (here forced by the planner's settings, changed after the first window was read): still every row comes
+// once, and going back finds the same row at the same place.
 TEST_F(ServerDatabaseTest, AResultWithoutAnOrderKeepsOneOrderWhenTheServerPlansItAgain)
 {
-    {
-        Transaction transaction(*m_db);
-        DbError error;
-        auto cliente = m_db->prepare(QStringLiteral("INSERT INTO Clientes (Nombre) VALUES (?)"), error);
-        ASSERT_TRUE(cliente) << error.description.toStdString();
-        for (int i = 3; i <= 40; ++i)
-            ASSERT_TRUE(cliente->run({QStringLiteral("Cliente %1").arg(i)}).ok());
-        auto cobro = m_db->prepare(
-            QStringLiteral("INSERT INTO Cobros (Ticket, Cliente, Monto) VALUES (?, ?, 10)"), error);
-        ASSERT_TRUE(cobro) << error.description.toStdString();
-        // The tickets written in an order that is not their clients' order.
-        for (int ticket = 1; ticket <= 1203; ++ticket)
-            ASSERT_TRUE(cobro->run({ticket, 1 + (ticket * 7) % 40}).ok());
-        ASSERT_TRUE(transaction.commit().ok());
-    }
+    const qint64 tickets = ServerSource::CursorRows + 603;
+    PgConnection& server = *m_db->server();
+    ASSERT_TRUE(server
+                    .execute(QStringLiteral("INSERT INTO clientes (nombre) SELECT 'Cliente ' || i FROM "
+                                            "generate_series(3, 40) AS i"))
+                    .ok());
+    // The tickets written in an order that is not their clients' order.
+    ASSERT_TRUE(
+        server
+            .execute(QStringLiteral("INSERT INTO cobros (ticket, cliente, monto) SELECT t, 1 + (t * 7) "
+                                    "% 40, 10 FROM generate_series(1, ?) AS t"),
+                     {tickets})
+            .ok());
     const char* join =
         "SELECT Cobros.Ticket, Clientes.Nombre FROM Cobros INNER JOIN Clientes ON Cobros.Cliente = "
         "Clientes.Clave";
-    const char* top = "SELECT TOP 1100 Cobros.Ticket, Clientes.Nombre FROM Cobros INNER JOIN Clientes ON "
+    const char* top = "SELECT TOP 10400 Cobros.Ticket, Clientes.Nombre FROM Cobros INNER JOIN Clientes ON "
                       "Cobros.Cliente = Clientes.Clave";
     // In the order of a field that many rows share: the order is kept, rows of one name in any order.
     const char* byName =
@@ -440,17 +537,17 @@ TEST_F(ServerDatabaseTest, AResultWithoutAnOrderKeepsOneOrderWhenTheServerPlansI
         QStringList laterPlans; // settings in force once the first window was read
     } cases[] = {
         {byName,
-         1203,
+         tickets,
          {QStringLiteral("SET enable_hashjoin = off"), QStringLiteral("SET enable_nestloop = off")}},
-        {join, 1203, {}},
+        {join, tickets, {}},
         {join,
-         1203,
+         tickets,
          {QStringLiteral("SET enable_hashjoin = off"), QStringLiteral("SET enable_nestloop = off")}},
         {join,
-         1203,
+         tickets,
          {QStringLiteral("SET enable_mergejoin = off"), QStringLiteral("SET enable_nestloop = off")}},
         {top,
-         1100,
+         10400,
          {QStringLiteral("SET enable_hashjoin = off"), QStringLiteral("SET enable_nestloop = off")}},
     };
     for (const auto& c : cases) {
@@ -471,12 +568,128 @@ TEST_F(ServerDatabaseTest, AResultWithoutAnOrderKeepsOneOrderWhenTheServerPlansI
         }
         EXPECT_EQ(order.size(), c.count);
         EXPECT_EQ(QSet<qint64>(order.cbegin(), order.cend()).size(), c.count);
-        for (const qint64 position : {qint64(0), qint64(499), qint64(500), qint64(1001), c.count - 1}) {
+        for (const qint64 position :
+             {qint64(0), qint64(499), qint64(500), qint64(1001), c.count / 2, c.count - 1}) {
             ASSERT_TRUE(rows->setAbsolutePosition(position)) << position;
             EXPECT_EQ(rows->value(0).toLongLong(), order.value(position)) << position;
         }
         ASSERT_TRUE(m_db->server()->execute(QStringLiteral("RESET ALL")).ok());
     }
+}
+
+// Rows in a fixed order read past their first window while a transaction is open go by their place: a cursor
+// made in the transaction would go when it is given back, and the later windows with it.
+TEST_F(ServerDatabaseTest, WindowsReadInATransactionGivenBackLeaveTheRowsReadable)
+{
+    const int added = int(ServerSource::CursorRows) + 300;
+    addClientes(*m_db, added);
+    // Ana, beto, then "Cliente 0" to "Cliente 9", each by its key.
+    QList<qint64> claves{1, 2};
+    for (qint64 n = 0; n < 10; ++n) {
+        for (qint64 clave = 3; clave < added + 3; ++clave) {
+            if (clave % 10 == n)
+                claves << clave;
+        }
+    }
+    auto rows = open("SELECT Clave, Nombre FROM Clientes ORDER BY Nombre", RecordsetType::Snapshot);
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->recordCount(), claves.size());
+    {
+        Transaction transaction(*m_db);
+        ASSERT_TRUE(transaction.error().ok());
+        ASSERT_TRUE(rows->setAbsolutePosition(700));
+        EXPECT_EQ(rows->value(0).toLongLong(), claves.at(700));
+    }
+    for (const qint64 position : {qint64(5000), qint64(701), claves.size() - 1}) {
+        ASSERT_TRUE(rows->setAbsolutePosition(position)) << rows->lastError().description.toStdString();
+        EXPECT_EQ(rows->value(0).toLongLong(), claves.at(position)) << position;
+    }
+}
+
+// A row as the connection writes it whole is the text the server writes for it (CAST(row AS text)), whatever
+// its values hold: what tells rows without a key apart.
+TEST_F(ServerDatabaseTest, AWholeRowReadsAsTheServerWritesIt)
+{
+    const QString values = QStringLiteral(R"sql((VALUES
+        (CAST('plain' AS text), CAST(1.5 AS double precision), CAST('2024-03-01 10:30:00' AS timestamp), true,
+         CAST('Ca sa' AS citext)),
+        ('two words', -2, NULL, false, ''),
+        ('', 3.25, '2024-03-01', NULL, 'a,b'),
+        ('say "hi"', 0.1, NULL, true, '(x)'),
+        (E'back\slash', 1e20, NULL, true, E'tab	here'),
+        (E'line
+break', NULL, NULL, NULL, 'ñandú'),
+        (NULL, 7, NULL, false, NULL)) AS v(t, n, d, b, c))sql");
+    PgRows rows;
+    rows.withRowTexts = true;
+    ASSERT_TRUE(m_db->server()->execute(QStringLiteral("SELECT * FROM ") + values, {}, &rows).ok());
+    PgRows server;
+    ASSERT_TRUE(
+        m_db->server()->execute(QStringLiteral("SELECT CAST(v AS text) FROM ") + values, {}, &server).ok());
+    ASSERT_EQ(rows.rowTexts.size(), server.rows.size());
+    for (qsizetype i = 0; i < server.rows.size(); ++i)
+        EXPECT_EQ(QString::fromUtf8(rows.rowTexts.at(i)), server.rows.at(i).value(0).toString()) << i;
+}
+
+// Contains-searches (LIKE '*…*') on a server are served by a trigram index on the expression the search is
+// translated to: added to a database made before it, made with a table that describes it, and left out of a
+// copy to a file, which keeps no such index.
+TEST_F(ServerDatabaseTest, ContainsSearchesAreServedByATrigramIndex)
+{
+    IndexDef byName{QStringLiteral("Nombre contiene"), {QStringLiteral("Nombre")}, false, false};
+    byName.contains = true;
+    QList<TableDef> tables = schema();
+    tables[0].indexes << byName;
+    PgConnection& server = *m_db->server();
+    const auto indexes = [&] {
+        PgRows found;
+        server.execute(
+            QStringLiteral("SELECT indexname FROM pg_indexes WHERE tablename = 'clientes' ORDER BY 1"), {},
+            &found);
+        QStringList names;
+        for (const QVariantList& row : std::as_const(found.rows))
+            names << row.value(0).toString();
+        return names;
+    };
+    ASSERT_TRUE(m_db->ensureSearchIndexes(tables).ok());
+    const QStringList made = indexes();
+    EXPECT_TRUE(made.contains(QStringLiteral("clientes.nombre contiene"))) << made.join(u',').toStdString();
+    ASSERT_TRUE(m_db->ensureSearchIndexes(tables).ok());
+    EXPECT_EQ(indexes(), made);
+
+    const QString search =
+        jetsql::translate(QStringLiteral("SELECT Clave FROM Clientes WHERE Nombre LIKE '*ana*'"),
+                          Dialect::postgres())
+            .sql;
+    PgRows plan;
+    ASSERT_TRUE(server.execute(QStringLiteral("SET enable_seqscan = off")).ok());
+    ASSERT_TRUE(server.execute(QStringLiteral("EXPLAIN ") + search, {}, &plan).ok());
+    ASSERT_TRUE(server.execute(QStringLiteral("RESET enable_seqscan")).ok());
+    QStringList lines;
+    for (const QVariantList& row : std::as_const(plan.rows))
+        lines << row.value(0).toString();
+    EXPECT_TRUE(
+        lines.join(u'\n').contains(QStringLiteral("Bitmap Index Scan on \"clientes.nombre contiene\"")))
+        << lines.join(u'\n').toStdString();
+    auto found = open("SELECT Nombre FROM Clientes WHERE Nombre LIKE '*AN*'", RecordsetType::Snapshot);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->value(0).toString(), QStringLiteral("Ana"));
+
+    TableDef zonas;
+    zonas.name = QStringLiteral("Zonas");
+    zonas.fields = {field("Nombre", jettype::Text, 40)};
+    zonas.indexes = {byName};
+    ASSERT_TRUE(m_db->createTables({zonas}).ok());
+    PgRows zoneIndex;
+    ASSERT_TRUE(server
+                    .execute(QStringLiteral("SELECT to_regclass(?) IS NOT NULL"),
+                             {QStringLiteral("\"zonas.nombre contiene\"")}, &zoneIndex)
+                    .ok());
+    EXPECT_EQ(zoneIndex.rows.value(0).value(0).toLongLong(), 1);
+
+    QTemporaryDir folder;
+    const DbError copied = copyDatabase(uriFor(m_name), folder.filePath(QStringLiteral("Copia.mdb")));
+    EXPECT_TRUE(copied.ok()) << copied.description.toStdString();
 }
 
 TEST_F(ServerDatabaseTest, ATableRecordsetSeeksOnItsIndex)

@@ -7,6 +7,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -55,6 +56,36 @@ QVariant readValue(const PGresult* result, int row, int column)
     default:
         return QString::fromUtf8(text, length);
     }
+}
+
+// A whole row as the server writes one as text: its columns' texts between parentheses and after commas,
+// nothing for Null, and a text in double quotes (its quotes and backslashes doubled) when it is empty or
+// holds a quote, a backslash, a parenthesis, a comma or a blank.
+QByteArray recordText(const PGresult* result, int row)
+{
+    QByteArray text("(");
+    for (int column = 0; column < PQnfields(result); ++column) {
+        if (column > 0)
+            text += ',';
+        if (PQgetisnull(result, row, column))
+            continue;
+        const QByteArray value =
+            QByteArray::fromRawData(PQgetvalue(result, row, column), PQgetlength(result, row, column));
+        const bool quoted = value.isEmpty() || std::any_of(value.cbegin(), value.cend(), [](char c) {
+                                return c == '"' || c == '\\' || c == '(' || c == ')' || c == ',' ||
+                                       c == ' ' || (c >= '\t' && c <= '\r');
+                            });
+        if (quoted)
+            text += '"';
+        for (const char c : value) {
+            if (c == '"' || c == '\\')
+                text += c;
+            text += c;
+        }
+        if (quoted)
+            text += '"';
+    }
+    return text + ')';
 }
 
 QByteArray parameterText(const QVariant& value)
@@ -228,9 +259,11 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString& uri, DbError& er
     result->m_connection = connection;
     // Dates as ISO text, "now" in this computer's time zone (as SQLite's 'localtime'), and a lock that
     // another workstation holds is waited for a short while only: then the program's own retry policy takes
-    // over.
-    error = result->executeAll(
-        {QStringLiteral("SET DateStyle = 'ISO, YMD'"), QStringLiteral("SET lock_timeout = '2s'")});
+    // over. The cursors of recordsets are held past their transaction, which makes the server read all of
+    // their rows at once: they are planned for that, not for their first rows.
+    error = result->executeAll({QStringLiteral("SET DateStyle = 'ISO, YMD'"),
+                                QStringLiteral("SET lock_timeout = '2s'"),
+                                QStringLiteral("SET cursor_tuple_fraction = 1")});
     const QByteArray zone = QTimeZone::systemTimeZoneId();
     if (error.ok() && !zone.isEmpty())
         result->execute(QStringLiteral("SET TimeZone = '%1'")
@@ -278,7 +311,9 @@ DbError PgConnection::execute(const QString& sql, const QVariantList& values, Pg
         if (rows != nullptr && status == PGRES_TUPLES_OK) {
             const int columns = PQnfields(result);
             const int count = PQntuples(result);
+            const bool withRowTexts = rows->withRowTexts;
             *rows = PgRows{};
+            rows->withRowTexts = withRowTexts;
             for (int c = 0; c < columns; ++c) {
                 rows->columns << QString::fromUtf8(PQfname(result, c));
                 rows->sourceTables << PQftable(result, c);
@@ -291,6 +326,8 @@ DbError PgConnection::execute(const QString& sql, const QVariantList& values, Pg
                 for (int c = 0; c < columns; ++c)
                     row << readValue(result, r, c);
                 rows->rows << row;
+                if (withRowTexts)
+                    rows->rowTexts << recordText(result, r);
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include "db/dberror.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,10 @@ struct PgRows
     // number in it.
     QList<unsigned> sourceTables;
     QList<int> sourceColumns;
+    // Asked for before the statement runs: each row as the server writes a whole row as text ("(1,\"a
+    // b\",)", as CAST(row AS text) gives it), what tells apart rows that have no key.
+    bool withRowTexts = false;
+    QList<QByteArray> rowTexts;
 };
 
 // One connection to a PostgreSQL server through libpq, named by a connection URI

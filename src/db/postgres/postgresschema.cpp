@@ -59,13 +59,14 @@ Kind kindOf(int type)
 
 } // namespace
 
-// The citext extension (text compared and sorted without regard to case) and the functions the translated
-// statements call: quelmar_like_regex (Jet's LIKE pattern as a regular expression), quelmar_val (Val) and
-// quelmar_truth (a number or a condition as IIf's test).
+// The citext extension (text compared and sorted without regard to case), pg_trgm (the indexes of
+// contains-searches) and the functions the translated statements call: quelmar_like_regex (Jet's LIKE pattern
+// as a regular expression), quelmar_val (Val) and quelmar_truth (a number or a condition as IIf's test).
 QStringList PostgresDialect::functionsSql() const
 {
     return {
         u"CREATE EXTENSION IF NOT EXISTS citext"_s,
+        u"CREATE EXTENSION IF NOT EXISTS pg_trgm"_s,
         // * any run, ? one character, # one digit, [abc] [a-z] [!abc] classes, [] nothing, every other
         // character itself.
         uR"sql(CREATE OR REPLACE FUNCTION quelmar_like_regex(pattern text) RETURNS text
@@ -196,6 +197,15 @@ QString PostgresDialect::continueAutoNumberSql(const QString& table, const QStri
 QStringList PostgresDialect::keepIndexNameSql(const QString& index, const QString& given) const
 {
     return {u"COMMENT ON INDEX %1 IS %2"_s.arg(index, jetsql::quote(given))};
+}
+
+// The trigrams of the field's text, on the expression LIKE is translated to (CAST(field AS text) ~*
+// pattern), which a trigram index serves without regard to case.
+QStringList PostgresDialect::containsIndexSql(const QString& index, const QString& table,
+                                              const QString& field) const
+{
+    return {u"CREATE INDEX %1 ON %2 USING gin ((CAST(%3 AS text)) gin_trgm_ops)"_s.arg(
+        index, identifier(table), identifier(field))};
 }
 
 // A function and its trigger, both under the given name: one above the highest of the group.

@@ -180,19 +180,17 @@ std::unique_ptr<Recordset> Database::serverRecordset(const QString& jetSql, Reco
         error = translated.error;
         return nullptr;
     }
-    QString sql = translated.sql;
+    ServerSource::Statement statement;
+    statement.sql = translated.sql;
     const jetsql::SelectParts* select = nullptr;
-    bool inOneOrder = false;
     const bool updatable = (type == RecordsetType::Dynaset || type == RecordsetType::Table) && !m_readOnly;
-    int hidden = 0;
-    QStringList columnNames;
     if (translated.kind == jetsql::StatementKind::Select) {
         select = &translated.select;
         const jetsql::SelectParts& parts = translated.select;
         // In the order asked for, ties broken by the tables' keys (a table without one: by the rows' places),
         // so that ties come in the order the rows were written, as a file gives them. One table without an
-        // order comes in its key's order; tables joined without an order come as the server finds them. Rows
-        // in one fixed order are read a window at a time.
+        // order comes in its key's order, and goes by that key; tables joined without an order come as the
+        // server finds them. Rows in one fixed order are read a window at a time.
         const bool plainRows = parts.groupBy.isEmpty() && !parts.distinct && !parts.hasAggregates &&
                                !parts.hasUnion && !parts.tables.isEmpty() &&
                                std::none_of(parts.tables.cbegin(), parts.tables.cend(),
@@ -214,16 +212,24 @@ std::unique_ptr<Recordset> Database::serverRecordset(const QString& jetSql, Reco
                 everyTableKeyed = everyTableKeyed && key.size() > before;
             }
             jetsql::SelectParts run = parts;
-            if (!key.isEmpty()) {
-                run.orderBy = (parts.orderBy.isEmpty() ? QString() : parts.orderBy + QStringLiteral(", ")) +
-                              key.join(QStringLiteral(", "));
-                inOneOrder = parts.top < 0 && everyTableKeyed;
-            }
             // What finds each row again for writing, when the statement does not show it.
             if (updatable && oneTable)
-                hidden = ServerSource::addRowKey(*this, run);
-            if (!key.isEmpty() || hidden > 0)
-                sql = run.toSql();
+                statement.hiddenColumns = ServerSource::addRowKey(*this, run);
+            const bool inOneOrder = parts.top < 0 && everyTableKeyed;
+            if (inOneOrder && oneTable && parts.orderBy.isEmpty() && key.size() == 1) {
+                statement.orderByKey(run, key.first());
+            } else if (!key.isEmpty() || statement.hiddenColumns > 0) {
+                if (!key.isEmpty())
+                    run.orderBy =
+                        (parts.orderBy.isEmpty() ? QString() : parts.orderBy + QStringLiteral(", ")) +
+                        key.join(QStringLiteral(", "));
+                statement.sql = run.toSql();
+                statement.ordered = inOneOrder;
+                if (parts.top < 0) {
+                    run.orderBy.clear();
+                    statement.countSql = run.toSql();
+                }
+            }
         }
     } else if (translated.kind == jetsql::StatementKind::Crosstab) {
         QVariantList values;
@@ -238,12 +244,13 @@ std::unique_ptr<Recordset> Database::serverRecordset(const QString& jetSql, Reco
             for (const QVariantList& row : std::as_const(pivots.rows))
                 values << row.value(0);
         }
-        sql = jetsql::crosstabSql(translated.crosstab, values, Dialect::postgres(), &columnNames);
+        statement.sql =
+            jetsql::crosstabSql(translated.crosstab, values, Dialect::postgres(), &statement.columnNames);
     } else {
         error = DbError::make(jeterror::InvalidOperation, {}, jetSql);
         return nullptr;
     }
-    auto rows = ServerSource::create(*this, sql, select, updatable, inOneOrder, error, hidden, columnNames);
+    auto rows = ServerSource::create(*this, statement, select, updatable, error);
     if (!rows) {
         error.statement = jetSql;
         return nullptr;

@@ -4,6 +4,7 @@
 #include "db/sql/jetsql.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace quelmar::db {
 
@@ -17,36 +18,54 @@ struct ServerTable
     QStringList primaryKey;
 };
 
-// The tables a result's columns come from, in one question to the server.
-QHash<unsigned, ServerTable> describeTables(PgConnection& server, const QList<unsigned>& oids)
+// The tables a result's columns come from: as the server described them before (kept by the database with
+// its catalogue, by the tables' numbers), or asked in one question when a table or one of the columns is new
+// to it.
+QHash<unsigned, ServerTable> describeTables(PgConnection& server, const PgRows& result,
+                                            QHash<unsigned, QList<QVariantList>>& described)
 {
-    QHash<unsigned, ServerTable> tables;
-    QStringList numbers;
-    for (const unsigned oid : oids) {
-        if (oid != 0 && !tables.contains(oid)) {
-            tables.insert(oid, {});
+    QSet<unsigned> asked;
+    for (int c = 0; c < result.sourceTables.size(); ++c) {
+        const unsigned oid = result.sourceTables.at(c);
+        const int column = result.sourceColumns.value(c);
+        const auto known = described.constFind(oid);
+        if (oid != 0 && column > 0 &&
+            (known == described.cend() ||
+             std::none_of(known->cbegin(), known->cend(),
+                          [&](const QVariantList& row) { return row.value(2).toLongLong() == column; })))
+            asked.insert(oid);
+    }
+    if (!asked.isEmpty()) {
+        QStringList numbers;
+        for (const unsigned oid : std::as_const(asked))
             numbers << QString::number(oid);
+        PgRows rows;
+        if (server
+                .execute(
+                    QStringLiteral(
+                        "SELECT c.oid, c.relname, a.attnum, a.attname, coalesce(a.attnum = ANY(i.indkey), "
+                        "false) FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid LEFT JOIN "
+                        "pg_index i ON i.indrelid = c.oid AND i.indisprimary WHERE c.oid = ANY(CAST(? AS "
+                        "oid[])) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY c.oid, a.attnum"),
+                    {QStringLiteral("{%1}").arg(numbers.join(u','))}, &rows)
+                .ok()) {
+            for (const unsigned oid : std::as_const(asked))
+                described.remove(oid);
+            for (const QVariantList& row : std::as_const(rows.rows))
+                described[unsigned(row.value(0).toLongLong())] << row;
         }
     }
-    if (numbers.isEmpty())
-        return tables;
-    PgRows rows;
-    if (!server
-             .execute(
-                 QStringLiteral(
-                     "SELECT c.oid, c.relname, a.attnum, a.attname, coalesce(a.attnum = ANY(i.indkey), "
-                     "false) FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid LEFT JOIN pg_index i "
-                     "ON i.indrelid = c.oid AND i.indisprimary WHERE c.oid = ANY(CAST(? AS oid[])) AND "
-                     "a.attnum > 0 AND NOT a.attisdropped ORDER BY c.oid, a.attnum"),
-                 {QStringLiteral("{%1}").arg(numbers.join(u','))}, &rows)
-             .ok())
-        return tables;
-    for (const QVariantList& row : std::as_const(rows.rows)) {
-        ServerTable& table = tables[unsigned(row.value(0).toLongLong())];
-        table.name = row.value(1).toString();
-        table.columns.insert(int(row.value(2).toLongLong()), row.value(3).toString());
-        if (row.value(4).toLongLong() != 0)
-            table.primaryKey << row.value(3).toString();
+    QHash<unsigned, ServerTable> tables;
+    for (const unsigned oid : result.sourceTables) {
+        if (oid == 0 || tables.contains(oid))
+            continue;
+        ServerTable& table = tables[oid];
+        for (const QVariantList& row : described.value(oid)) {
+            table.name = row.value(1).toString();
+            table.columns.insert(int(row.value(2).toLongLong()), row.value(3).toString());
+            if (row.value(4).toLongLong() != 0)
+                table.primaryKey << row.value(3).toString();
+        }
     }
     return tables;
 }
@@ -58,9 +77,25 @@ QString ServerSource::name(const QString& text)
     return Dialect::postgres().identifier(text);
 }
 
-ServerSource::ServerSource(Database& database, QString serverSql)
-    : m_database(database), m_sql(std::move(serverSql))
+ServerSource::ServerSource(Database& database, const Statement& statement)
+    : m_database(database), m_statement(statement), m_sql(statement.sql)
 {}
+
+void ServerSource::Statement::orderByKey(const jetsql::SelectParts& run, const QString& keyExpression)
+{
+    keyed = run;
+    keyed.orderBy.clear();
+    jetsql::SelectItem item;
+    item.expression = keyExpression;
+    item.name = QStringLiteral("quelmar_key");
+    keyed.items << item;
+    ++hiddenColumns;
+    key = keyExpression;
+    jetsql::SelectParts inOrder = keyed;
+    inOrder.orderBy = keyExpression;
+    sql = inOrder.toSql();
+    ordered = true;
+}
 
 int ServerSource::addRowKey(Database& database, jetsql::SelectParts& parts)
 {
@@ -104,32 +139,17 @@ int ServerSource::addRowKey(Database& database, jetsql::SelectParts& parts)
     return added;
 }
 
-std::unique_ptr<ServerSource> ServerSource::create(Database& database, const QString& serverSql,
+std::unique_ptr<ServerSource> ServerSource::create(Database& database, const Statement& statement,
                                                    const jetsql::SelectParts* select, bool updatable,
-                                                   bool ordered, DbError& error, int hiddenColumns,
-                                                   const QStringList& columnNames)
+                                                   DbError& error)
 {
-    std::unique_ptr<ServerSource> source(new ServerSource(database, serverSql));
-    source->m_windowed = ordered;
+    std::unique_ptr<ServerSource> source(new ServerSource(database, statement));
+    source->m_readOnly = !updatable;
+    source->m_isSelect = select != nullptr;
     PgRows rows;
-    if (!ordered && !updatable && !database.inTransaction() && select != nullptr) {
-        // Rows without one fixed order, only read: the first window alone, each row with what tells it from
-        // the others, should the server later give the rows in another order.
-        source->m_windowed = true;
-        source->m_unordered = true;
-        error = source->readFirstWindow(&rows);
-        if (!error.ok())
-            return nullptr;
-    } else {
-        error = database.server()->execute(
-            ordered ? serverSql + QStringLiteral(" LIMIT %1").arg(WindowRows) : serverSql, {}, &rows);
-        if (!error.ok())
-            return nullptr;
-        if (ordered)
-            source->m_windows[0] = rows.rows;
-        else
-            source->m_rows = rows.rows;
-    }
+    error = source->open(&rows);
+    if (!error.ok())
+        return nullptr;
 
     // The server gives the names it was sent in lower case; the result shows them as the statement wrote
     // them.
@@ -137,6 +157,7 @@ std::unique_ptr<ServerSource> ServerSource::create(Database& database, const QSt
         select != nullptr && std::none_of(select->items.cbegin(), select->items.cend(),
                                           [](const jetsql::SelectItem& item) { return item.isStar; });
     // A field named without an alias shows the table's own spelling of its name, as on a file.
+    const QStringList& columnNames = statement.columnNames;
     QStringList shownNames = columnNames;
     QList<bool> aliased(columnNames.size(), true);
     QHash<QString, QString> spelled;
@@ -150,10 +171,13 @@ std::unique_ptr<ServerSource> ServerSource::create(Database& database, const QSt
                 spelled.insert(item.name.toLower(), item.name);
         }
     }
-    const QHash<unsigned, ServerTable> tables = describeTables(*database.server(), rows.sourceTables);
+    const QHash<unsigned, ServerTable> tables =
+        describeTables(*database.server(), rows, database.m_serverTableColumns);
     QList<unsigned> origins;
-    const int shownColumns = std::max(0, int(rows.columns.size()) - hiddenColumns);
+    const int shownColumns = std::max(0, int(rows.columns.size()) - statement.hiddenColumns);
     source->m_columnCount = int(rows.columns.size());
+    if (!statement.key.isEmpty())
+        source->m_keyColumn = source->m_columnCount - 1;
     for (int c = 0; c < rows.columns.size(); ++c) {
         const unsigned oid = rows.sourceTables.value(c);
         if (c >= shownColumns) {
@@ -264,9 +288,12 @@ std::unique_ptr<Recordset> ServerSource::openTable(Database& database, const QSt
     QStringList order;
     for (const QString& field : std::as_const(indexFields))
         order << name(field) + QStringLiteral(" NULLS FIRST");
+    QString autoNumber;
     for (const FieldDef& field : fields) {
-        if (field.autoNumber)
-            order << name(field.name);
+        if (field.autoNumber) {
+            autoNumber = name(field.name);
+            order << autoNumber;
+        }
     }
     PgRows keys;
     database.server()->execute(
@@ -279,15 +306,23 @@ std::unique_ptr<Recordset> ServerSource::openTable(Database& database, const QSt
         if (!order.contains(column))
             order << column;
     }
-    const bool inOneOrder = !keys.rows.isEmpty();
     const jetsql::TranslatedStatement translated =
         jetsql::translate(QStringLiteral("SELECT * FROM [%1]").arg(table), Dialect::postgres());
     jetsql::SelectParts select = translated.select;
     select.orderBy = order.join(QStringLiteral(", "));
     jetsql::SelectParts run = select;
-    const int hidden = database.isReadOnly() ? 0 : addRowKey(database, run);
-    auto source = create(database, select.orderBy.isEmpty() && hidden == 0 ? translated.sql : run.toSql(),
-                         &select, !database.isReadOnly(), inOneOrder, error, hidden);
+    Statement statement;
+    statement.hiddenColumns = database.isReadOnly() ? 0 : addRowKey(database, run);
+    if (order == QStringList{autoNumber}) {
+        statement.orderByKey(run, autoNumber);
+    } else {
+        statement.sql =
+            select.orderBy.isEmpty() && statement.hiddenColumns == 0 ? translated.sql : run.toSql();
+        run.orderBy.clear();
+        statement.countSql = run.toSql();
+        statement.ordered = !keys.rows.isEmpty();
+    }
+    auto source = create(database, statement, &select, !database.isReadOnly(), error);
     if (!source)
         return nullptr;
     source->m_indexName = index;

@@ -117,6 +117,9 @@ DbError ServerSource::insert(const QVariantList& values, const QList<bool>& dirt
         QStringLiteral("SELECT * FROM (%1) AS quelmar_rows WHERE %2").arg(m_sql, where), keyValues, &rows);
     m_added << (rows.rows.isEmpty() ? row : rows.rows.first());
     addedIndex = int(m_added.size()) - 1;
+    // The windows leave out a new row the statement shows: it comes after all the others, whatever its key.
+    if (m_keyColumn >= 0 && !rows.rows.isEmpty())
+        m_addedKeys << rows.rows.first().value(m_keyColumn);
     return {};
 }
 
@@ -143,10 +146,10 @@ DbError ServerSource::remove(qint64 position)
         return DbError::make(jeterror::RecordDeleted);
     if (added)
         m_added.removeAt(position - count);
-    else if (m_windowed)
-        forgetRows(); // the rows after it move up: read again as they are needed
-    else
+    else if (m_reading == Reading::Whole)
         m_rows.removeAt(position);
+    else
+        forgetFrom(position); // the rows after it move up: read again as they are needed
     return {};
 }
 

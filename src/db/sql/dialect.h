@@ -100,8 +100,10 @@ public:
     // CREATE TABLE: each field with its type, NOT NULL, its constant default and its validation rule as a
     // CHECK constraint named "Table.Field"; then the primary key, unless an AutoNumber field is the key.
     QString createTableSql(const TableDef& table) const;
-    // CREATE [UNIQUE] INDEX for each index that is not the primary key. Index names are per database, per
-    // table in the catalogue: the table's name prefixes the index's.
+    // CREATE [UNIQUE] INDEX for each index that is not the primary key, and the index of each field searched
+    // for a part of its text where the database keeps one. Index names are per database, per table in the
+    // catalogue: the table's name prefixes the index's. An index read back without fields (on an expression
+    // of a field, as an index for contains-searches is) is not made again.
     QStringList createIndexSql(const TableDef& table) const;
 
     // What numbers the new rows of a field numbered within a group: its name ("Table.Field numbering") and
@@ -148,6 +150,10 @@ protected:
     virtual QString autoNumberColumn() const = 0;
     // What keeps an index's name as it was given, where the database does not.
     virtual QStringList keepIndexNameSql(const QString& index, const QString& given) const = 0;
+    // The index (under the quoted name) that finds the rows whose text field holds a given part (LIKE
+    // '*…*'); none where the database has no such index.
+    virtual QStringList containsIndexSql(const QString& index, const QString& table,
+                                         const QString& field) const = 0;
     // The statements that number the new rows of the field (numberedWithin), under the given name.
     virtual QStringList numberingSql(const QString& name, const QString& table,
                                      const FieldDef& field) const = 0;

@@ -80,15 +80,21 @@ QStringList Dialect::createIndexSql(const TableDef& table) const
 {
     QStringList statements;
     for (const IndexDef& index : table.indexes) {
-        if (index.primary)
+        if (index.primary || index.fields.isEmpty())
             continue;
+        const QString quoted = identifier(table.name + u'.' + index.name);
+        if (index.contains) {
+            const QStringList made = containsIndexSql(quoted, table.name, index.fields.first());
+            if (!made.isEmpty())
+                statements << made << keepIndexNameSql(quoted, index.name);
+            continue;
+        }
         QStringList names;
         for (const QString& name : index.fields)
             names.append(identifier(name));
-        const QString indexName = identifier(table.name + u'.' + index.name);
         statements.append(u"CREATE %1INDEX %2 ON %3 (%4)"_s.arg(
-            index.unique ? u"UNIQUE "_s : QString(), indexName, identifier(table.name), names.join(u", "_s)));
-        statements.append(keepIndexNameSql(indexName, index.name));
+            index.unique ? u"UNIQUE "_s : QString(), quoted, identifier(table.name), names.join(u", "_s)));
+        statements.append(keepIndexNameSql(quoted, index.name));
     }
     return statements;
 }

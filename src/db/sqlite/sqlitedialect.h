@@ -58,6 +58,8 @@ public:
 private:
     QString autoNumberColumn() const override;
     QStringList keepIndexNameSql(const QString& index, const QString& given) const override;
+    QStringList containsIndexSql(const QString& index, const QString& table,
+                                 const QString& field) const override;
     QStringList numberingSql(const QString& name, const QString& table, const FieldDef& field) const override;
     QString sameKey(const QString& key, int keyType, const QString& value, int valueType) const override;
     QString nullSafeDiffers() const override;

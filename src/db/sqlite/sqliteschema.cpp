@@ -79,6 +79,11 @@ QStringList SqliteDialect::keepIndexNameSql(const QString&, const QString&) cons
     return {}; // the file keeps names as they are written
 }
 
+QStringList SqliteDialect::containsIndexSql(const QString&, const QString&, const QString&) const
+{
+    return {}; // no index of a file finds a part of a text: a contains-search reads the table
+}
+
 // The new row's own number is still empty, so max() counts only the rows that were there before it.
 QStringList SqliteDialect::numberingSql(const QString& name, const QString& table,
                                         const FieldDef& field) const
