@@ -97,7 +97,7 @@ QByteArray pictureRtf(const QByteArray& controls, const QByteArray& data)
     return "{\\rtf1\\ansi Ficha\\par {\\pict" + controls + " " + data.toHex() + "}\\par Firma\\par}";
 }
 
-// Pictures the word processor does not write, in the syntax of the RTF specification.
+// Pictures the word processor does not write, written by hand in RTF's own control words.
 TEST(RtfPictures, bitmapsWithoutTheirFileHeaderAndDeviceBitmapsAreShown)
 {
     // \dibitmap: a .bmp without its 14-byte file header.
